@@ -1,0 +1,2 @@
+// placeholder translation unit until the ECC200 code lands
+namespace ecc200 {}
