@@ -44,6 +44,8 @@ struct C_POINTd {
 };
 
 // A straight line: Type 1 is y = K*x + B (nearer horizontal), Type 2 is x = K*y + B.
+// Kind is 3 on lines made by MakeLine and 0 on lines of the other constructors; nothing
+// reads it.
 struct F_LINE {
     int32_t Kind = 0;
     int32_t Type = 0;
@@ -68,7 +70,8 @@ struct tagRECT {
     int32_t bottom = 0;
 };
 
-// Gray-level histogram; BinCount -1 marks a histogram that holds nothing.
+// Gray-level histogram; BinCount -1 marks a histogram that holds nothing. Sum is 0 after
+// CreateHistogram and the total count after MakeHistogramIMG.
 struct HISTOGRAM {
     int32_t BinCount = -1;
     int32_t Sum = 0;
@@ -101,14 +104,17 @@ LISOMAT_API int CopyIMG(IMG src, IMG* dst);
 LISOMAT_API IMG Img24To8(IMG src);
 LISOMAT_API IMG Img8To24(IMG src);
 LISOMAT_API void ClearImage(IMG img);
-LISOMAT_API void DrawPoint(IMG img, int x, int y, unsigned char c0, unsigned char c1, unsigned char c2);
-LISOMAT_API int DrawRect(IMG img, int x1, int y1, int x2, int y2, unsigned char c0, unsigned char c1,
-                         unsigned char c2);
+LISOMAT_API void DrawPoint(IMG img, int x, int y, unsigned char c0, unsigned char c1,
+                           unsigned char c2);
+LISOMAT_API int DrawRect(IMG img, int x1, int y1, int x2, int y2, unsigned char c0,
+                         unsigned char c1, unsigned char c2);
 LISOMAT_API void DrawFillRect(IMG img, int x1, int y1, int x2, int y2, unsigned char c0,
                               unsigned char c1, unsigned char c2);
-LISOMAT_API int DrawLine(IMG img, int x1, int y1, int x2, int y2, unsigned char c0, unsigned char c1,
+LISOMAT_API int DrawLine(IMG img, int x1, int y1, int x2, int y2, unsigned char c0,
+                         unsigned char c1, unsigned char c2);
+LISOMAT_API int DrawLine(IMG img, F_LINE line, unsigned char c0, unsigned char c1,
                          unsigned char c2);
-LISOMAT_API int DrawLine(IMG img, F_LINE line, unsigned char c0, unsigned char c1, unsigned char c2);
+// ReduceImage and IncreaseImg leave Valid at 0: the caller marks the result valid.
 LISOMAT_API IMG ReduceImage(IMG src, int step);
 LISOMAT_API IMG IncreaseImg(IMG src, int factor);
 LISOMAT_API int UpDownImage(IMG img);
@@ -118,11 +124,17 @@ LISOMAT_API IMG Transform1(IMG src); // consumes src
 // Picture files
 // ---------------------------------------------------------------------------------------
 
+// Pictures larger than 200 megapixels, and files larger than 1 GiB, are refused.
+// OpenDF reads top-down files (negative height) and stores them bottom row first like all
+// others; it refuses a negative width. SaveDF returns 1 also for an invalid picture or a
+// failed write.
 LISOMAT_API IMG OpenDF(const char* path);
 LISOMAT_API int SaveDF(const char* path, IMG img);
+// Any picture file the decoder knows: PNG, JPEG, BMP, GIF, PNM, TIFF and WebP among others.
+// Transparent pixels are shown on white.
 LISOMAT_API IMG OpenGraphFile(const char* path);
-LISOMAT_API HBITMAP LoadPictureFile(const char* path);
-LISOMAT_API void DeletePictureFile(HBITMAP bitmap);
+LISOMAT_API HBITMAP LoadPictureFile(const char* path); // null on any failure
+LISOMAT_API void DeletePictureFile(HBITMAP bitmap);    // accepts null
 
 // ---------------------------------------------------------------------------------------
 // Binarisation, morphology and border marking
@@ -131,7 +143,8 @@ LISOMAT_API void DeletePictureFile(HBITMAP bitmap);
 LISOMAT_API void ThresholdImage(IMG img, unsigned char level, int x0, int y0, int x1, int y1);
 LISOMAT_API void Adaptive2ThresholdImage(IMG img, unsigned char level, unsigned char weight, int x0,
                                          int y0, int x1, int y1, int block);
-LISOMAT_API IMG AdaptiveThresholdImage(IMG src, int window, int x0, int y0, int x1, int y1, int mode);
+LISOMAT_API IMG AdaptiveThresholdImage(IMG src, int window, int x0, int y0, int x1, int y1,
+                                       int mode);
 LISOMAT_API IMG Img_Dilate(IMG img); // consumes img
 LISOMAT_API IMG Img_Erode(IMG img);  // consumes img
 LISOMAT_API void AllocationBorders(IMG img);

@@ -4,8 +4,12 @@
 
 namespace lisomat {
 
-void DeleteImg(IMG img) { FreePixels(img.Data); }
+void DeleteImg(IMG img) {
+    FreePixels(img.Data);
+}
 
-void DeleteByte(unsigned char* p) { FreePixels(p); }
+void DeleteByte(unsigned char* p) {
+    FreePixels(p);
+}
 
 } // namespace lisomat

@@ -14,9 +14,13 @@ inline unsigned char* AllocPixels(std::ptrdiff_t bytes) {
     return static_cast<unsigned char*>(std::malloc(static_cast<size_t>(bytes)));
 }
 
-inline void FreePixels(unsigned char* p) { std::free(p); }
+inline void FreePixels(unsigned char* p) {
+    std::free(p);
+}
 
 // Row length padded to a multiple of 4 bytes.
-constexpr int Pad4(int n) { return n % 4 == 0 ? n : n + 4 - n % 4; }
+constexpr int Pad4(int n) {
+    return n % 4 == 0 ? n : n + 4 - n % 4;
+}
 
 } // namespace lisomat

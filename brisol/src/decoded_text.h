@@ -1,0 +1,32 @@
+// The text produced by the character decoding: bytes followed by one zero byte.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace brisol {
+
+// Holds what 11 sampled layers can carry and the terminating zero byte.
+inline constexpr int kTextSize = 4004;
+
+struct DecodedText {
+    std::array<char, kTextSize> text{};
+    int textLength = 0; // bytes written, not counting the zero byte
+    int eci = -1;       // the last ECI designator met, -1 for none
+
+    // Appends one byte; a full buffer drops it (returns false).
+    bool Append(uint8_t byte) {
+        if (textLength >= kTextSize - 1)
+            return false;
+        text[textLength++] = static_cast<char>(byte);
+        text[textLength] = '\0';
+        return true;
+    }
+    void Clear() {
+        textLength = 0;
+        text[0] = '\0';
+        eci = -1;
+    }
+};
+
+} // namespace brisol

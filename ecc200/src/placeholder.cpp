@@ -1,2 +1,0 @@
-// placeholder translation unit until the ECC200 code lands
-namespace ecc200 {}

@@ -1,0 +1,266 @@
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <leptonica/allheaders.h>
+
+#include "lisomat.h"
+#include "picture_fixtures.h"
+#include "temp_folder.h"
+
+using namespace lisomat;
+using fixtures::Owned;
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+// The test picture, in picture coordinates (y = 0 is the top row): 5 x 3 pixels, so that
+// 24-bit rows need padding.
+constexpr int kW = 5, kH = 3;
+Rgb Colour(int x, int y) {
+    return Rgb{40 * x + 10, 90 * y + 20, 30 * (x + y) + 5};
+}
+int GrayLevel(int x, int y) {
+    return 50 * x + 7 * y;
+}
+
+struct PixRelease {
+    void operator()(PIX* p) const { pixDestroy(&p); }
+};
+using PixHandle = std::unique_ptr<PIX, PixRelease>;
+
+PixHandle ColourPix() {
+    PixHandle pix(pixCreate(kW, kH, 32));
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            pixSetRGBPixel(pix.get(), x, y, Colour(x, y).r, Colour(x, y).g, Colour(x, y).b);
+    return pix;
+}
+
+PixHandle GrayPix() {
+    PixHandle pix(pixCreate(kW, kH, 8));
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            pixSetPixel(pix.get(), x, y, l_uint32(GrayLevel(x, y)));
+    return pix;
+}
+
+std::vector<unsigned char> Encoded(const std::function<l_ok(l_uint8**, size_t*)>& write) {
+    l_uint8* data = nullptr;
+    size_t size = 0;
+    if (write(&data, &size) != 0 || data == nullptr)
+        return {};
+    std::vector<unsigned char> bytes(data, data + size);
+    lept_free(data);
+    return bytes;
+}
+
+// A bitmap file written by hand: 1, 4 or 8 bits through a palette, or 24 and 32 bits
+// directly; rows bottom first, padded to 4 bytes.
+std::vector<unsigned char> BmpFile(int bits, const std::vector<Rgb>& palette,
+                                   const std::function<uint32_t(int, int)>& value) {
+    const int rowBytes = (kW * bits + 31) / 32 * 4;
+    const int offset = 54 + 4 * int(palette.size());
+    std::vector<unsigned char> f(size_t(offset + rowBytes * kH), 0);
+    auto put = [&](size_t at, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            f[at + size_t(i)] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    f[0] = 'B';
+    f[1] = 'M';
+    put(2, uint32_t(f.size()), 4);
+    put(10, uint32_t(offset), 4);
+    put(14, 40, 4);
+    put(18, kW, 4);
+    put(22, kH, 4);
+    put(26, 1, 2);
+    put(28, uint32_t(bits), 2);
+    put(34, uint32_t(rowBytes * kH), 4);
+    put(46, uint32_t(palette.size()), 4);
+    for (size_t i = 0; i < palette.size(); ++i)
+        put(54 + 4 * i, uint32_t(palette[i].b | palette[i].g << 8 | palette[i].r << 16), 4);
+    for (int fileRow = 0; fileRow < kH; ++fileRow) {
+        unsigned char* row = &f[size_t(offset + fileRow * rowBytes)];
+        const int y = kH - 1 - fileRow;
+        for (int x = 0; x < kW; ++x) {
+            const uint32_t v = value(x, y);
+            if (bits >= 24) {
+                for (int c = 0; c < bits / 8; ++c)
+                    row[x * bits / 8 + c] = static_cast<unsigned char>(v >> (8 * c));
+            } else {
+                const int bit = x * bits;
+                row[bit / 8] |= static_cast<unsigned char>(v << (8 - bits - bit % 8));
+            }
+        }
+    }
+    return f;
+}
+
+uint32_t Bgr(Rgb c) {
+    return uint32_t(c.b | c.g << 8 | c.r << 16);
+}
+
+// The loaded picture: IMG row 0 holds the bottom row of the picture.
+void ExpectPicture(const Owned& img, const std::function<Rgb(int, int)>& expected, int tolerance,
+                   const std::string& what) {
+    ASSERT_EQ(img.img.Valid, 1) << what;
+    ASSERT_EQ(img.img.Width, kW) << what;
+    ASSERT_EQ(img.img.Height, kH) << what;
+    EXPECT_EQ(img.img.LineBytes, 16) << what;
+    EXPECT_EQ(img.img.Gray, 0) << what;
+    for (int row = 0; row < kH; ++row)
+        for (int x = 0; x < kW; ++x) {
+            const Rgb e = expected(x, kH - 1 - row);
+            const unsigned char* p = img.At(x, row);
+            EXPECT_NEAR(p[0], e.b, tolerance) << what << " at " << x << "," << row;
+            EXPECT_NEAR(p[1], e.g, tolerance) << what << " at " << x << "," << row;
+            EXPECT_NEAR(p[2], e.r, tolerance) << what << " at " << x << "," << row;
+        }
+}
+
+Rgb GrayRgb(int x, int y) {
+    return Rgb{GrayLevel(x, y), GrayLevel(x, y), GrayLevel(x, y)};
+}
+
+} // namespace
+
+TEST(OpenGraphFile, DecodesEveryCommonFormatBottomRowFirst) {
+    fixtures::TempFolder dir("lisomat_pictures");
+    PixHandle colour = ColourPix(), gray = GrayPix();
+    struct Case {
+        std::string name;
+        std::vector<unsigned char> bytes;
+        std::function<Rgb(int, int)> expected;
+        int tolerance;
+    };
+    const std::vector<Rgb> twoColours = {{255, 255, 255}, {200, 10, 60}};
+    std::vector<Rgb> sixteen, grays;
+    for (int i = 0; i < 16; ++i)
+        sixteen.push_back(Rgb{16 * i, 255 - 16 * i, 7 * i});
+    for (int i = 0; i < 256; ++i)
+        grays.push_back(Rgb{i, i, i});
+    const std::vector<Case> cases = {
+        {"colour.png",
+         Encoded([&](auto d, auto s) { return pixWriteMemPng(d, s, colour.get(), 0); }), Colour, 0},
+        {"gray.png", Encoded([&](auto d, auto s) { return pixWriteMemPng(d, s, gray.get(), 0); }),
+         GrayRgb, 0},
+        {"colour.tif",
+         Encoded([&](auto d, auto s) { return pixWriteMemTiff(d, s, colour.get(), IFF_TIFF_ZIP); }),
+         Colour, 0},
+        {"gray.tif",
+         Encoded([&](auto d, auto s) { return pixWriteMemTiff(d, s, gray.get(), IFF_TIFF); }),
+         GrayRgb, 0},
+        {"colour.ppm", Encoded([&](auto d, auto s) { return pixWriteMemPnm(d, s, colour.get()); }),
+         Colour, 0},
+        {"gray.pgm", Encoded([&](auto d, auto s) { return pixWriteMemPnm(d, s, gray.get()); }),
+         GrayRgb, 0},
+        {"gray.gif", Encoded([&](auto d, auto s) { return pixWriteMemGif(d, s, gray.get()); }),
+         GrayRgb, 0},
+        {"colour.webp",
+         Encoded([&](auto d, auto s) { return pixWriteMemWebP(d, s, colour.get(), 100, 1); }),
+         Colour, 0},
+        {"gray.jpg",
+         Encoded([&](auto d, auto s) { return pixWriteMemJpeg(d, s, gray.get(), 100, 0); }),
+         GrayRgb, 3},
+        {"bits1.bmp", BmpFile(1, twoColours, [](int x, int y) { return uint32_t((x + y) % 2); }),
+         [&](int x, int y) { return twoColours[size_t((x + y) % 2)]; }, 0},
+        {"bits4.bmp", BmpFile(4, sixteen, [](int x, int y) { return uint32_t(3 * x + y); }),
+         [&](int x, int y) { return sixteen[size_t(3 * x + y)]; }, 0},
+        {"bits8.bmp", BmpFile(8, grays, [](int x, int y) { return uint32_t(GrayLevel(x, y)); }),
+         GrayRgb, 0},
+        {"bits24.bmp", BmpFile(24, {}, [](int x, int y) { return Bgr(Colour(x, y)); }), Colour, 0},
+        {"bits32.bmp", BmpFile(32, {}, [](int x, int y) { return Bgr(Colour(x, y)); }), Colour, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.bytes.empty()) << c.name;
+        const std::string file = dir.Write(c.name, c.bytes);
+        Owned img(OpenGraphFile(file.c_str()));
+        ExpectPicture(img, c.expected, c.tolerance, c.name);
+
+        HBITMAP bitmap = LoadPictureFile(file.c_str());
+        ASSERT_NE(bitmap, nullptr) << c.name;
+        EXPECT_EQ(bitmap->Width, kW);
+        EXPECT_EQ(bitmap->LineBytes, 16);
+        EXPECT_EQ(0, std::memcmp(bitmap->Bits, img.img.Data, 16 * kH)) << c.name;
+        DeletePictureFile(bitmap);
+    }
+}
+
+TEST(OpenGraphFile, TransparentPixelsShowOnWhite) {
+    fixtures::TempFolder dir("lisomat_pictures");
+    PixHandle pix(pixCreate(kW, kH, 32));
+    pixSetSpp(pix.get(), 4);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const l_uint32 alpha = x == 0 ? 0 : 255; // first column fully transparent
+            pixSetPixel(pix.get(), x, y, l_uint32(0x10203000) | alpha);
+        }
+    const auto bytes = Encoded([&](auto d, auto s) { return pixWriteMemPng(d, s, pix.get(), 0); });
+    Owned img(OpenGraphFile(dir.Write("alpha.png", bytes).c_str()));
+    ASSERT_EQ(img.img.Valid, 1);
+    EXPECT_EQ(img.At(0, 1)[0], 255);
+    EXPECT_EQ(img.At(0, 1)[2], 255);
+    EXPECT_EQ(img.At(1, 1)[0], 0x30); // blue
+    EXPECT_EQ(img.At(1, 1)[2], 0x10); // red
+}
+
+TEST(OpenGraphFile, BrokenOrHugeFilesGiveNoPicture) {
+    fixtures::TempFolder dir("lisomat_pictures");
+    PixHandle colour = ColourPix();
+    auto png = Encoded([&](auto d, auto s) { return pixWriteMemPng(d, s, colour.get(), 0); });
+    auto jpeg = Encoded([&](auto d, auto s) { return pixWriteMemJpeg(d, s, colour.get(), 90, 0); });
+    std::vector<unsigned char> truncatedPng(png.begin(), png.begin() + 40);
+    std::vector<unsigned char> truncatedJpeg(jpeg.begin(), jpeg.begin() + 30);
+    std::vector<unsigned char> corruptPng = png;
+    corruptPng[corruptPng.size() - 20] ^= 0x55; // inside the last data chunk
+    const std::string hugePnm = "P6\n100000 100000\n255\n";
+    const std::string garbage = "this is not a picture at all, only some words";
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+    };
+    const std::vector<Case> cases = {
+        {"empty.png", {}},
+        {"garbage.png", {garbage.begin(), garbage.end()}},
+        {"truncated.png", truncatedPng},
+        {"truncated.jpg", truncatedJpeg},
+        {"corrupt.png", corruptPng},
+        {"huge.ppm", {hugePnm.begin(), hugePnm.end()}},
+    };
+    testing::internal::CaptureStderr();
+    for (const Case& c : cases) {
+        const std::string file = dir.Write(c.name, c.bytes);
+        IMG img = OpenGraphFile(file.c_str());
+        EXPECT_EQ(img.Valid, 0) << c.name;
+        EXPECT_EQ(img.Data, nullptr) << c.name;
+        EXPECT_EQ(LoadPictureFile(file.c_str()), nullptr) << c.name;
+    }
+    EXPECT_EQ(OpenGraphFile("").Valid, 0);
+    EXPECT_EQ(OpenGraphFile(dir.File("missing.png").c_str()).Valid, 0);
+    EXPECT_EQ(OpenGraphFile(dir.path.c_str()).Valid, 0); // a folder
+    EXPECT_EQ(LoadPictureFile(nullptr), nullptr);
+    DeletePictureFile(nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), ""); // refusals are silent
+}
+
+TEST(OpenGraphFile, DecodesCorpusPictures) {
+    const std::string folder = std::string(TAVLIN_CORPUS_DIR) + "/datamatrix";
+    if (!std::filesystem::exists(folder))
+        GTEST_SKIP() << "no corpus at " << folder;
+    int decoded = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".png")
+            continue;
+        Owned img(OpenGraphFile(entry.path().c_str()));
+        EXPECT_EQ(img.img.Valid, 1) << entry.path();
+        EXPECT_GT(img.img.Width, 0);
+        decoded += img.img.Valid;
+    }
+    EXPECT_GT(decoded, 0);
+}

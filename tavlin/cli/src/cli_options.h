@@ -1,0 +1,62 @@
+// The command line of tavlin-cli: subcommands, their options and usage texts.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavlin::cli {
+
+enum class Command { Help, Version, Recognize, Decode, Encode, Modules };
+
+// Options of recognize and decode. Unset preparation options take the settings file's values.
+struct ReadingOptions {
+    std::string ModuleName = "all";
+    std::optional<int> TrackPosition; // 0 ... 24, level 10 * position + 3
+    std::optional<int> FilterIndex;   // 0 ... 5
+    std::optional<bool> Adapt;
+    std::optional<int> Block;
+    std::optional<bool> Zoom;
+    bool TryHarder = false;
+    bool Json = false;
+    bool Raw = false;
+    int Jobs = 0; // 0: one per processor
+    std::vector<std::string> Files;
+};
+
+struct EncodeOptions {
+    std::string ModuleName; // empty: the first module that can encode
+    int ModeIndex = 0;      // ascii, c40, text, x12, edifact, base256
+    int Rows = 0;           // 0: automatic size
+    int Columns = 0;
+    std::optional<int> ModuleSize; // pixels per module edge; unset: the settings' CELLS
+    std::string Output;
+    std::string Text; // "-" reads standard input
+    bool Raw = false; // encode the bytes given, without the UTF-8 to ISO/IEC 8859-1 step
+};
+
+struct CommandLine {
+    Command Chosen = Command::Help;
+    bool Help = false; // --help: print the chosen command's usage
+    std::optional<std::string> WorkDir;
+    bool Json = false; // modules --json
+    ReadingOptions Reading;
+    EncodeOptions Encoding;
+};
+
+// Either a command line or the reason it is not one (bad usage).
+struct ParseOutcome {
+    std::optional<CommandLine> Line;
+    std::string Error;
+};
+
+// args: the arguments after the program name.
+ParseOutcome ParseCommandLine(const std::vector<std::string>& args);
+
+// Usage of one command; Command::Help gives the overview of all of them.
+std::string UsageText(Command command);
+
+// Modes as the encode command names them, in the module's list order.
+inline constexpr const char* kModeNames[] = {"ascii", "c40", "text", "x12", "edifact", "base256"};
+
+} // namespace tavlin::cli

@@ -1,0 +1,121 @@
+#include "file_reader.h"
+
+#include <chrono>
+#include <exception>
+
+#include "picture_loading.h"
+#include "program_context.h"
+#include "reading_attempts.h"
+#include "tavlin/text_encoding.h"
+#include "text_output.h"
+
+namespace tavlin::cli {
+namespace {
+
+int FloorDiv(int value, int divisor) {
+    const int quotient = value / divisor;
+    return (value % divisor != 0 && value < 0) ? quotient - 1 : quotient;
+}
+
+} // namespace
+
+FileReader::FileReader(const std::string& workDir, const ReadingSetup& setup) : setup_(setup) {
+    modules_.Discover(workDir, -1);
+}
+
+FileOutcome FileReader::Read(const std::string& path) {
+    try {
+        return ReadUnguarded(path);
+    } catch (const std::exception& e) {
+        // One picture too large for the memory left must not end the whole batch.
+        FileOutcome outcome;
+        outcome.File = path;
+        outcome.Message = std::string("internal error: ") + e.what();
+        return outcome;
+    }
+}
+
+FileOutcome FileReader::ReadUnguarded(const std::string& path) {
+    const auto start = std::chrono::steady_clock::now();
+    FileOutcome outcome;
+    outcome.File = path;
+    outcome.Message = setup_.NotReadText;
+    std::string cause;
+    const std::optional<Picture24> picture = LoadPicture(path, cause);
+    if (!picture) {
+        outcome.Status = FileStatus::Unreadable;
+        outcome.Message = setup_.LoadFailedText;
+        outcome.Error = cause;
+    } else {
+        std::optional<Picture24> inverted;
+        for (const ReadingAttempt& attempt :
+             ReadingAttempts(setup_.Options, setup_.TryHarder, picture->Width)) {
+            if (attempt.Invert && !inverted)
+                inverted = Inverted(*picture);
+            if (TryAttempt(attempt.Invert ? *inverted : *picture, attempt.Options, outcome))
+                break;
+        }
+    }
+    const std::chrono::duration<double, std::milli> spent =
+        std::chrono::steady_clock::now() - start;
+    outcome.Milliseconds = spent.count();
+    return outcome;
+}
+
+bool FileReader::TryAttempt(const Picture24& picture, const PrepareOptions& options,
+                            FileOutcome& outcome) {
+    for (const int module : setup_.Modules) {
+        if (!modules_.MakeActive(module))
+            continue;
+        const ReadingReport report =
+            setup_.Kind == ReadKind::Recognize
+                ? RunRecognition(modules_, picture, options, setup_.Limits, setup_.Lang)
+                : RunDecoding(modules_, picture, options, setup_.Limits, setup_.Lang);
+        if (!report.Prepared || report.TooLarge) {
+            // The same preparation fails alike for every module.
+            outcome.Result = contract::kInternalError;
+            outcome.Module.clear();
+            outcome.Message = report.TooLarge ? setup_.TooLargeText : setup_.NotReadText;
+            return false;
+        }
+        outcome.Result = report.Result;
+        outcome.Module = ModuleStem(modules_.ModuleNames[module]);
+        if (report.Result == contract::kSuccess) {
+            RecordSuccess(module, report, picture, options, outcome);
+            return true;
+        }
+        outcome.Message = ModuleMessage(report);
+    }
+    return false;
+}
+
+void FileReader::RecordSuccess(int module, const ReadingReport& report, const Picture24& picture,
+                               const PrepareOptions& options, FileOutcome& outcome) const {
+    outcome.Status = FileStatus::Read;
+    outcome.Text = report.Text;
+    outcome.Message.clear();
+    if (setup_.Kind != ReadKind::Recognize)
+        return;
+    // The module answers in the coordinates of the picture it was given: the enlarged one
+    // when zoom is on (an old-format module gets the captured picture), bottom row first.
+    const bool oldFormat = modules_.Lookup(module, contract::kOldFormat) != nullptr;
+    const int scale = options.Zoom && !oldFormat ? 2 : 1;
+    std::array<int, 8> corners{};
+    for (int k = 0; k < 4; ++k) {
+        corners[2 * k] = FloorDiv(report.Corners[2 * k], scale);
+        corners[2 * k + 1] = picture.Height - 1 - FloorDiv(report.Corners[2 * k + 1], scale);
+    }
+    outcome.Corners = corners;
+}
+
+std::string FileReader::ModuleMessage(const ReadingReport& report) const {
+    if (report.Result == contract::kEscapedError)
+        return setup_.FaultText;
+    if (!report.ModuleMessage || report.ModuleMessage->empty())
+        return setup_.NotReadText;
+    return ModuleLanguage(setup_.Lang) == contract::kLanguageRussian
+               ? Cp1251ToUtf8(*report.ModuleMessage)
+               : Latin1ToUtf8(*report.ModuleMessage);
+}
+
+} // namespace tavlin::cli

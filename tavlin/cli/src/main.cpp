@@ -1,0 +1,53 @@
+// tavlin-cli: reading and writing symbols from the command line, in batches.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "cli_options.h"
+#include "commands.h"
+#include "program_context.h"
+
+namespace {
+
+int Run(int argc, char** argv) {
+    using namespace tavlin::cli;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const ParseOutcome parsed = ParseCommandLine(args);
+    if (!parsed.Line) {
+        PrintError(parsed.Error + " (see 'tavlin-cli --help')");
+        return kExitUsage;
+    }
+    const CommandLine& line = *parsed.Line;
+    if (line.Help || line.Chosen == Command::Help) {
+        std::fputs(UsageText(line.Chosen).c_str(), stdout);
+        return kExitAllRead;
+    }
+    switch (line.Chosen) {
+    case Command::Version:
+        std::puts("tavlin-cli 1.0");
+        return kExitAllRead;
+    case Command::Recognize:
+    case Command::Decode:
+        return RunReadingCommand(line);
+    case Command::Encode:
+        return RunEncodeCommand(line);
+    case Command::Modules:
+        return RunModulesCommand(line);
+    default:
+        return kExitUsage;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        tavlin::cli::PrintError(std::string("internal error: ") + e.what());
+    } catch (...) {
+        tavlin::cli::PrintError("internal error");
+    }
+    return tavlin::cli::kExitUsage;
+}

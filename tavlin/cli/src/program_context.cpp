@@ -1,0 +1,70 @@
+#include "program_context.h"
+
+#include <cstdio>
+
+#include "output_lock.h"
+#include "tavlin/text_encoding.h"
+#include "tavlin/work_dir.h"
+
+namespace tavlin::cli {
+
+std::string ProgramContext::Text(const char* key, const char* fallback) const {
+    const std::string value = Texts.GetText(key);
+    return value.empty() ? std::string(fallback) : Cp1251ToUtf8(value);
+}
+
+ProgramContext LoadContext(const std::optional<std::string>& workDir) {
+    ProgramContext context;
+    context.WorkDir = workDir ? *workDir : ExecutableDir();
+    while (context.WorkDir.size() > 1 && context.WorkDir.back() == '/')
+        context.WorkDir.pop_back();
+    KeyTable settingsTable;
+    LoadSettings(context.WorkDir + "/data/config.dat", settingsTable, context.Config);
+    context.Texts.ReadKeyFile(context.WorkDir + "/data/text." + context.Config.Lang);
+    return context;
+}
+
+std::string ModuleStem(const std::string& fileName) {
+    const std::string suffix = ".so";
+    if (fileName.size() > suffix.size() &&
+        fileName.compare(fileName.size() - suffix.size(), suffix.size(), suffix) == 0)
+        return fileName.substr(0, fileName.size() - suffix.size());
+    return fileName;
+}
+
+std::vector<int> ChooseModules(const ModuleTable& modules, const std::string& name,
+                               const char* exportName, std::string& error) {
+    std::vector<int> chosen;
+    bool named = false;
+    for (int i = 0; i < modules.ModuleCount; ++i) {
+        const bool matches = name == "all" || modules.ModuleNames[i] == name ||
+                             ModuleStem(modules.ModuleNames[i]) == name;
+        if (!matches)
+            continue;
+        named = true;
+        if (!modules.ModuleLoaded[i]) {
+            if (name != "all")
+                error = "module '" + name + "' could not be loaded";
+            continue;
+        }
+        if (modules.Lookup(i, exportName) != nullptr)
+            chosen.push_back(i);
+        else if (name != "all")
+            error = "module '" + name + "' has no " + exportName;
+    }
+    if (!chosen.empty())
+        error.clear();
+    else if (!named)
+        error = name == "all" ? "no modules found" : "no module named '" + name + "'";
+    else if (error.empty())
+        error = std::string("no loaded module offers ") + exportName;
+    return chosen;
+}
+
+void PrintError(const std::string& message) {
+    const std::lock_guard<std::mutex> lock(OutputLock());
+    std::fprintf(stderr, "tavlin-cli: %s\n", message.c_str());
+    std::fflush(stderr);
+}
+
+} // namespace tavlin::cli

@@ -1,0 +1,40 @@
+// What every command starts from: the working folder, its settings and language texts, and
+// the choice of modules by name.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tavlin/key_file.h"
+#include "tavlin/module_table.h"
+#include "tavlin/settings.h"
+
+namespace tavlin::cli {
+
+struct ProgramContext {
+    std::string WorkDir; // no trailing '/'
+    Settings Config;     // data/config.dat, or the defaults when it cannot be read
+    KeyTable Texts;      // data/text.<LANG>
+
+    // A text of the language file as UTF-8; fallback when the file lacks the key.
+    std::string Text(const char* key, const char* fallback) const;
+};
+
+// The working folder is workDir when given, otherwise the folder of the executable.
+ProgramContext LoadContext(const std::optional<std::string>& workDir);
+
+// A module's name as users give it: its file name without ".so".
+std::string ModuleStem(const std::string& fileName);
+
+// Indexes of the loaded modules, in table order, that export exportName: all of them for
+// the name "all", otherwise the one whose file name or stem is name. Empty, with the reason
+// in error, when none fits.
+std::vector<int> ChooseModules(const ModuleTable& modules, const std::string& name,
+                               const char* exportName, std::string& error);
+
+// Messages to standard error share one lock with picture loading, which silences the
+// standard error stream while a picture is decoded.
+void PrintError(const std::string& message);
+
+} // namespace tavlin::cli

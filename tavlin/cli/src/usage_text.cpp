@@ -1,0 +1,102 @@
+#include "cli_options.h"
+
+namespace tavlin::cli {
+namespace {
+
+constexpr const char* kOverview =
+    R"(Usage: tavlin-cli COMMAND [OPTIONS] ARGUMENTS
+
+Reads Data Matrix (ECC200) and Aztec symbols from pictures and writes Data Matrix symbols,
+with the symbology modules of the working folder's dll/ folder.
+
+Commands:
+  recognize FILE...   find and read a symbol in each picture
+  decode FILE...      read clean pictures of a Data Matrix symbol
+  encode -o OUT TEXT  draw TEXT as a Data Matrix symbol into OUT (.png or .bmp)
+  modules             list the symbology modules
+  --version           print the program's version
+
+'tavlin-cli COMMAND --help' describes a command's options.
+Exit status: 0 every picture was read, 1 some were not, 2 bad usage or an unreadable file.
+)";
+
+constexpr const char* kReadingOptions =
+    R"(Options:
+  --module NAME|all   module to read with (file name, with or without .so); all (the
+                      default) tries the loaded modules in table order until one reads
+  --threshold 0..24   threshold position: level 10 x position + 3 (default 12)
+  --filter 0..5       pre-filter: 0 none, 1 erode, 2 dilate, 3 erode+dilate,
+                      4 dilate+erode, 5 erode+dilate+dilate (default 0)
+  --adaptive on|off   adaptive threshold when the block is narrower than the picture
+  --block N           block size of the adaptive threshold
+  --zoom on|off       enlarge the picture twice before reading
+                      (--adaptive, --block and --zoom default to data/config.dat)
+  --try-harder        when the first try fails, sweep thresholds, adaptive on/off, zoom
+                      and light-on-dark inversion, stopping at the first read
+  --json              one JSON object per file and line: file, result (0 when read),
+                      module, text, corners, message, ms
+  --raw               print the decoded bytes unchanged (default: ISO 8859-1 to UTF-8)
+  -j, --jobs N        pictures read in parallel (default: one per processor); results
+                      keep the order of the files
+  --workdir DIR       working folder holding data/ and dll/ (default: the program's)
+)";
+
+constexpr const char* kRecognize =
+    R"(Usage: tavlin-cli recognize [OPTIONS] FILE...
+
+Prepares each picture (gray, optional zoom, pre-filter, threshold) and has the modules
+find and read a symbol in it. Prints the text; with several files, each result is
+labelled with its file. Corners in JSON are the file's pixel coordinates, origin top left.
+
+)";
+
+constexpr const char* kDecode =
+    R"(Usage: tavlin-cli decode [OPTIONS] FILE...
+
+Reads clean pictures of a Data Matrix symbol (a symbol filling the picture, as drawn by
+'encode') with the modules' clean-picture reader. Same options as recognize.
+
+)";
+
+constexpr const char* kEncode =
+    R"(Usage: tavlin-cli encode [OPTIONS] -o OUT TEXT
+
+Draws TEXT (- reads standard input) as a Data Matrix symbol, black modules on white with
+a one-module quiet zone, and writes it as PNG or BMP, chosen by OUT's extension.
+TEXT is UTF-8 and is encoded as ISO 8859-1 when every character fits.
+
+Options:
+  -o, --output OUT      picture file to write (.png or .bmp)
+  --mode MODE           ascii (default), c40, text, x12, edifact or base256
+  --size auto|RxC       symbol size in modules, e.g. 16x16 or 8x32 (default auto)
+  --module-size N       module edge in pixels (default: CELLS of data/config.dat)
+  --module NAME         module to encode with (default: the first that can)
+  --raw                 encode TEXT's bytes unchanged
+  --workdir DIR         working folder holding data/ and dll/
+)";
+
+constexpr const char* kModules =
+    R"(Usage: tavlin-cli modules [--json] [--workdir DIR]
+
+Lists the modules found in the working folder's dll/ folder with their file names,
+versions and descriptions; '*' marks the module the settings file makes active.
+)";
+
+} // namespace
+
+std::string UsageText(Command command) {
+    switch (command) {
+    case Command::Recognize:
+        return std::string(kRecognize) + kReadingOptions;
+    case Command::Decode:
+        return std::string(kDecode) + kReadingOptions;
+    case Command::Encode:
+        return kEncode;
+    case Command::Modules:
+        return kModules;
+    default:
+        return kOverview;
+    }
+}
+
+} // namespace tavlin::cli

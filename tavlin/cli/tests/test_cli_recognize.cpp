@@ -1,0 +1,303 @@
+// recognize and decode through the program: single pictures, batches, options and output.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "cli_test_support.h"
+
+using namespace clitest;
+
+namespace {
+
+// A symbol drawn by the program itself, as a picture file in dir; empty when it cannot.
+std::string EncodedSymbol(const TempDir& dir, const std::string& name, const std::string& text,
+                          int moduleSize = 4) {
+    const std::string path = dir / name;
+    const RunResult run =
+        RunCli({"encode", "--module-size", std::to_string(moduleSize), "-o", path, text});
+    return run.Status == 0 ? path : std::string();
+}
+
+// The symbol of text at moduleSize, in a white field of width x height at (left, top).
+std::string PlacedSymbol(const TempDir& dir, const std::string& name, const std::string& text,
+                         int moduleSize, int width, int height, int left, int top) {
+    const std::string drawn = EncodedSymbol(dir, name + ".symbol.bmp", text, moduleSize);
+    if (drawn.empty())
+        return {};
+    const std::string path = dir / name;
+    tavlin::SaveBitmapFile(path, Placed(LoadPicture(drawn), width, height, left, top));
+    return path;
+}
+
+std::string BlankPicture(const TempDir& dir) {
+    const std::string path = dir / "blank.bmp";
+    tavlin::SaveBitmapFile(path, tavlin::Picture24::Blank(120, 120));
+    return path;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+} // namespace
+
+TEST(CliRecognize, ReadsTheShippedSample) {
+    const RunResult run = RunCli({"recognize", kSample.string()});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, "Hello, tavlin!\n");
+    EXPECT_EQ(run.Err, "");
+}
+
+TEST(CliRecognize, BatchKeepsInputOrderLabelsResultsAndNamesEachProblem) {
+    TempDir dir;
+    const std::string first = EncodedSymbol(dir, "first.png", "FIRST 1");
+    const std::string second = EncodedSymbol(dir, "second.bmp", "second two");
+    ASSERT_FALSE(first.empty() || second.empty());
+    const std::string blank = BlankPicture(dir);
+    const std::string missing = dir / "missing.png";
+    const std::string notPicture = dir / "notes.png";
+    WriteFile(notPicture, "these are not pixels\n");
+
+    const std::vector<std::string> files{first, missing, blank, second, notPicture};
+    std::vector<std::string> args{"recognize", "--jobs", "1"};
+    args.insert(args.end(), files.begin(), files.end());
+    const RunResult serial = RunCli(args);
+    EXPECT_EQ(serial.Status, 2); // an unreadable file outweighs an unread one
+    EXPECT_EQ(serial.Out, first + ": FIRST 1\n" + second + ": second two\n");
+    const std::vector<std::string> problems = Lines(serial.Err);
+    ASSERT_EQ(problems.size(), 3u) << serial.Err;
+    EXPECT_TRUE(Contains(problems[0], missing) && Contains(problems[0], "No such file"));
+    EXPECT_TRUE(Contains(problems[1], blank) && Contains(problems[1], "not read"));
+    EXPECT_TRUE(Contains(problems[2], notPicture) && Contains(problems[2], "cannot load"));
+
+    args[2] = "3";
+    const RunResult parallel = RunCli(args);
+    EXPECT_EQ(parallel.Status, serial.Status);
+    EXPECT_EQ(parallel.Out, serial.Out);
+    EXPECT_EQ(parallel.Err, serial.Err);
+
+    const RunResult unread = RunCli({"recognize", first, blank});
+    EXPECT_EQ(unread.Status, 1);
+    EXPECT_EQ(RunCli({"recognize", first, second}).Status, 0);
+}
+
+TEST(CliRecognize, JsonGivesOneObjectPerFileWithTheAgreedFields) {
+    TempDir dir;
+    const std::string blank = BlankPicture(dir);
+    const std::string missing = dir / "missing.png";
+    const RunResult run =
+        RunCli({"recognize", "--json", kSample.string(), blank, missing, "--module", "all"});
+    EXPECT_EQ(run.Status, 2);
+    const auto objects = JsonLines(run);
+    ASSERT_EQ(objects.size(), 3u) << run.Out;
+    for (const auto& object : objects)
+        ASSERT_TRUE(object.has_value()) << run.Out;
+
+    const Json& read = *objects[0];
+    const std::set<std::string> fields{"file",    "result",  "module", "text",
+                                       "corners", "message", "ms"};
+    std::set<std::string> keys;
+    for (const auto& [key, value] : read.Object())
+        keys.insert(key);
+    EXPECT_EQ(keys, fields);
+    EXPECT_EQ(read["file"].String(), kSample.string());
+    EXPECT_EQ(read["result"].Number(), 0);
+    EXPECT_EQ(read["text"].String(), "Hello, tavlin!");
+    EXPECT_EQ(read["message"].String(), "");
+    EXPECT_GE(read["ms"].Number(), 0);
+    const std::set<std::string> modules{"orlath", "quendil", "brisol_1", "brisol_2"};
+    EXPECT_TRUE(modules.count(read["module"].String()));
+    // Corners in the file's pixels: the 136 x 136 sample's symbol fills most of it.
+    ASSERT_EQ(read["corners"].Array().size(), 8u);
+    for (const Json& coordinate : read["corners"].Array()) {
+        EXPECT_GE(coordinate.Number(), 0);
+        EXPECT_LT(coordinate.Number(), 136);
+    }
+
+    const Json& unread = *objects[1];
+    EXPECT_NE(unread["result"].Number(), 0);
+    EXPECT_TRUE(unread["text"].IsNull());
+    EXPECT_TRUE(unread["corners"].IsNull());
+    EXPECT_FALSE(unread["message"].String().empty());
+    EXPECT_EQ(unread.Object().count("error"), 0u);
+
+    const Json& unreadable = *objects[2];
+    EXPECT_EQ(unreadable["file"].String(), missing);
+    EXPECT_TRUE(unreadable["module"].IsNull());
+    EXPECT_TRUE(Contains(unreadable["error"].String(), "No such file"));
+}
+
+TEST(CliRecognize, TextIsConvertedFromLatin1UnlessRawAndJsonIsEscaped) {
+    TempDir dir;
+    // UTF-8 on the command line; the symbol holds ISO/IEC 8859-1 bytes.
+    const std::string text = "caf\xC3\xA9 \"quoted\" back\\slash\ttab";
+    const std::string symbol = PlacedSymbol(dir, "latin1.bmp", text, 4, 200, 200, 30, 30);
+    ASSERT_FALSE(symbol.empty());
+
+    const RunResult human = RunCli({"recognize", symbol});
+    EXPECT_EQ(human.Out, text + "\n") << human.Err;
+    const RunResult raw = RunCli({"recognize", "--raw", symbol});
+    EXPECT_EQ(raw.Out, "caf\xE9 \"quoted\" back\\slash\ttab\n");
+    const RunResult json = RunCli({"recognize", "--json", symbol});
+    EXPECT_TRUE(Contains(json.Out, R"(\"quoted\" back\\slash\ttab)")) << json.Out;
+    const auto objects = JsonLines(json);
+    ASSERT_EQ(objects.size(), 1u);
+    ASSERT_TRUE(objects[0].has_value()) << json.Out;
+    EXPECT_EQ((*objects[0])["text"].String(), text);
+}
+
+TEST(CliRecognize, ThresholdAdaptiveAndBlockReachThePreparation) {
+    TempDir dir;
+    // Grey modules (140) on white: above the default level 123, so a fixed threshold loses
+    // them; a higher level or the local mean of small blocks keeps them.
+    const std::string drawn = EncodedSymbol(dir, "grey.bmp", "GREY MODULES", 6);
+    ASSERT_FALSE(drawn.empty());
+    const std::string grey = dir / "grey-field.bmp";
+    tavlin::SaveBitmapFile(grey,
+                           Placed(Recoloured(LoadPicture(drawn), 140, 255), 600, 600, 200, 200));
+
+    const auto reads = [&](std::vector<std::string> options) {
+        options.insert(options.begin(), "recognize");
+        options.push_back(grey);
+        const RunResult run = RunCli(options);
+        return run.Status == 0 && run.Out == "GREY MODULES\n";
+    };
+    EXPECT_FALSE(reads({"--adaptive", "off"}));
+    EXPECT_TRUE(reads({"--adaptive", "off", "--threshold", "16"}));
+    EXPECT_FALSE(reads({"--adaptive", "off", "--threshold", "8"}));
+    EXPECT_TRUE(reads({"--adaptive", "on", "--block", "100"}));
+    EXPECT_FALSE(reads({"--adaptive", "on", "--block", "1000"})); // not below the width
+}
+
+TEST(CliRecognize, FilterReachesThePreparation) {
+    TempDir dir;
+    // Eroding (the 3 x 3 minimum) grows dark modules by a pixel on each side, closing light
+    // modules of 3 pixels to 1.
+    const std::string symbol =
+        PlacedSymbol(dir, "filter.bmp", "FILTER TEST 2024", 3, 150, 150, 40, 40);
+    ASSERT_FALSE(symbol.empty());
+    EXPECT_EQ(RunCli({"recognize", "--filter", "0", symbol}).Status, 0);
+    EXPECT_EQ(RunCli({"recognize", "--filter", "1", symbol}).Status, 1);
+}
+
+TEST(CliRecognize, ZoomDoublesThePictureAndCornersStayInFileCoordinates) {
+    TempDir dir;
+    // A 12 x 26 symbol of 4-pixel modules in the lower right of a 200 x 160 picture: the
+    // symbol spans x 84 ... 187 and y 84 ... 131 (origin top left, quiet zone excluded).
+    const std::string symbol = dir / "offset.bmp";
+    {
+        const std::string drawn = dir / "rect.bmp";
+        ASSERT_EQ(RunCli({"encode", "--size", "12x26", "--module-size", "4", "-o", drawn, "OFFSET"})
+                      .Status,
+                  0);
+        tavlin::SaveBitmapFile(symbol, Placed(LoadPicture(drawn), 200, 160, 80, 80));
+    }
+    for (const char* zoom : {"off", "on"}) {
+        const RunResult run = RunCli({"recognize", "--json", "--zoom", zoom, symbol});
+        ASSERT_EQ(run.Status, 0) << zoom << run.Err;
+        const auto objects = JsonLines(run);
+        ASSERT_TRUE(objects.size() == 1 && objects[0].has_value());
+        const auto& corners = (*objects[0])["corners"].Array();
+        ASSERT_EQ(corners.size(), 8u);
+        for (int k = 0; k < 4; ++k) {
+            const double x = corners[2 * k].Number(), y = corners[2 * k + 1].Number();
+            EXPECT_TRUE(x >= 84 - 6 && x <= 187 + 6) << zoom << " corner " << k << " x " << x;
+            EXPECT_TRUE(y >= 84 - 6 && y <= 131 + 6) << zoom << " corner " << k << " y " << y;
+        }
+    }
+    // Doubled, a 900 x 700 picture is larger than the settings' 1600 x 1200.
+    const std::string large = dir / "large.bmp";
+    tavlin::SaveBitmapFile(large, Placed(LoadPicture(dir / "rect.bmp"), 900, 700, 300, 300));
+    EXPECT_EQ(RunCli({"recognize", "--zoom", "off", large}).Status, 0);
+    const RunResult refused = RunCli({"recognize", "--zoom", "on", large});
+    EXPECT_EQ(refused.Status, 1);
+    EXPECT_TRUE(Contains(refused.Err, "larger than the settings allow")) << refused.Err;
+}
+
+TEST(CliRecognize, ModuleOptionChoosesWhoReadsAndReports) {
+    for (const char* name : {"orlath", "quendil.so", "brisol_1"}) {
+        const RunResult run = RunCli({"recognize", "--json", "--module", name, kSample.string()});
+        const auto objects = JsonLines(run);
+        ASSERT_TRUE(objects.size() == 1 && objects[0].has_value()) << name << run.Out;
+        const std::string stem = std::string(name).substr(0, std::string(name).find('.'));
+        EXPECT_EQ((*objects[0])["module"].String(), stem);
+        if (stem == "brisol_1") { // an Aztec reader finds no Aztec symbol here
+            EXPECT_EQ(run.Status, 1);
+        } else {
+            EXPECT_EQ((*objects[0])["text"].String(), "Hello, tavlin!") << name;
+        }
+    }
+}
+
+TEST(CliRecognize, TryHarderReadsALightOnDarkSymbol) {
+    TempDir dir;
+    const std::string drawn = EncodedSymbol(dir, "dark.bmp", "LIGHT ON DARK", 5);
+    ASSERT_FALSE(drawn.empty());
+    const std::string inverted = dir / "inverted.bmp";
+    tavlin::SaveBitmapFile(inverted,
+                           Recoloured(Placed(LoadPicture(drawn), 200, 200, 40, 40), 255, 0));
+
+    EXPECT_EQ(RunCli({"recognize", inverted}).Status, 1);
+    const RunResult harder = RunCli({"recognize", "--try-harder", inverted});
+    EXPECT_EQ(harder.Status, 0) << harder.Err;
+    EXPECT_EQ(harder.Out, "LIGHT ON DARK\n");
+}
+
+TEST(CliRecognize, WorkdirSettingsGiveDefaultsAndTheLanguageOfMessages) {
+    TempDir work;
+    fs::create_directories(work.Path() / "data");
+    fs::create_directory_symlink(fs::path(TAVLIN_BIN_DIR) / "dll", work.Path() / "dll");
+    fs::copy_file(fs::path(TAVLIN_BIN_DIR) / "data/text.ru", work.Path() / "data/text.ru");
+    WriteFile(work / "data/config.dat",
+              "LANG=ru\r\nMAXCODEX=1600\r\nMAXCODEY=1200\r\nWORKDLL=3\r\nCELLS=3\r\nZOOM=ON\r\n"
+              "ADAPT=OFF\r\nBLOCK=400\r\n");
+    const std::string blank = BlankPicture(work);
+
+    // quendil's four messages in Russian, as UTF-8.
+    const std::set<std::string> russian{"Ошибка в изображении",
+                                        "Ошибка при нахождении кода на изображении",
+                                        "Ошибка декодирования", "Ошибка декодирования 1"};
+    const RunResult run = RunCli(
+        {"recognize", "--workdir", work.Path().string(), "--json", "--module", "quendil", blank});
+    EXPECT_EQ(run.Status, 1);
+    const auto objects = JsonLines(run);
+    ASSERT_TRUE(objects.size() == 1 && objects[0].has_value()) << run.Out;
+    EXPECT_TRUE(russian.count((*objects[0])["message"].String()))
+        << (*objects[0])["message"].String();
+
+    // ZOOM=ON from the settings doubles a 900 x 700 picture past the limit; --zoom overrides it.
+    const std::string large = work / "large.bmp";
+    tavlin::SaveBitmapFile(large, tavlin::Picture24::Blank(900, 700));
+    const RunResult zoomed =
+        RunCli({"recognize", "--workdir", work.Path().string(), "--json", large});
+    const auto zoomedObjects = JsonLines(zoomed);
+    ASSERT_TRUE(zoomedObjects.size() == 1 && zoomedObjects[0].has_value());
+    EXPECT_TRUE((*zoomedObjects[0])["module"].IsNull()); // refused before any module ran
+    const RunResult unzoomed =
+        RunCli({"recognize", "--workdir", work.Path().string(), "--json", "--zoom", "off", large});
+    const auto unzoomedObjects = JsonLines(unzoomed);
+    ASSERT_TRUE(unzoomedObjects.size() == 1 && unzoomedObjects[0].has_value());
+    EXPECT_FALSE((*unzoomedObjects[0])["module"].IsNull());
+
+    // CELLS=3 from the settings: "123456" fits a 10 x 10 symbol, 12 modules with the quiet zone.
+    const std::string drawn = work / "cells.png";
+    ASSERT_EQ(RunCli({"encode", "--workdir", work.Path().string(), "-o", drawn, "123456"}).Status,
+              0);
+    EXPECT_EQ(LoadPicture(drawn).Width, 36);
+}
+
+TEST(CliDecode, ReadsACleanSymbolPictureWithoutCorners) {
+    TempDir dir;
+    const std::string symbol = EncodedSymbol(dir, "clean.png", "CLEAN 42", 4);
+    ASSERT_FALSE(symbol.empty());
+    const RunResult run = RunCli({"decode", "--json", symbol, BlankPicture(dir)});
+    EXPECT_EQ(run.Status, 1);
+    const auto objects = JsonLines(run);
+    ASSERT_EQ(objects.size(), 2u);
+    ASSERT_TRUE(objects[0].has_value() && objects[1].has_value()) << run.Out;
+    EXPECT_EQ((*objects[0])["text"].String(), "CLEAN 42") << run.Err;
+    EXPECT_EQ((*objects[0])["module"].String(), "quendil");
+    EXPECT_TRUE((*objects[0])["corners"].IsNull());
+    EXPECT_NE((*objects[1])["result"].Number(), 0);
+    EXPECT_EQ(RunCli({"decode", symbol}).Out, "CLEAN 42\n");
+}

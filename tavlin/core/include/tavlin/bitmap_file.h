@@ -1,0 +1,17 @@
+// Saving the right-hand picture as an uncompressed 24-bit Windows bitmap file.
+#pragma once
+
+#include <string>
+
+#include "tavlin/picture.h"
+
+namespace tavlin {
+
+// The name the picture is saved under: ".bmp" appended unless the name already ends in
+// ".bmp" (in any case).
+std::string BitmapSaveName(const std::string& chosenName);
+
+// Writes picture (bottom row first, as held) to path; false when it cannot be written.
+bool SaveBitmapFile(const std::string& path, const Picture24& picture);
+
+} // namespace tavlin

@@ -1,0 +1,40 @@
+// The program's core, for the desktop program and the command-line front end.
+//
+// A typical reading run, without any window:
+//
+//     tavlin::Settings settings;                 // defaults
+//     tavlin::KeyTable table;
+//     const std::string workDir = tavlin::ResolveWorkDir(argc, argv);
+//     tavlin::LoadSettings(workDir + "/data/config.dat", table, settings);
+//     tavlin::ModuleTable modules;               // unloads its libraries when destroyed
+//     modules.Discover(workDir, settings.WorkDll);
+//
+//     lisomat::HBITMAP bitmap = lisomat::LoadPictureFile(path);
+//     if (bitmap == nullptr) ...                 // cannot be loaded
+//     const tavlin::Picture24 picture = tavlin::Picture24::FromBitmap(*bitmap);
+//     lisomat::DeletePictureFile(bitmap);
+//
+//     tavlin::PrepareOptions options;            // Zoom, FilterIndex, TrackPosition, Adapt, Block
+//     options.Zoom = settings.Zoom; options.Adapt = settings.Adapt; options.Block = settings.Block;
+//     const tavlin::ReadingReport report = tavlin::RunRecognition(
+//         modules, picture, options, {settings.MaxCodeX, settings.MaxCodeY}, settings.Lang);
+//     // report.Result: 0 success (report.Text, report.Corners), a module code (with
+//     // report.ModuleMessage when the module explained it), -1 nothing could read it,
+//     // -10 the module faulted. report.TooLarge: refused before any module ran.
+//
+// Texts: the language file is read with KeyTable::ReadKeyFile(workDir + "/data/text." + Lang);
+// its values and module messages are Windows-1251 (Cp1251ToUtf8); decoded symbol bytes go
+// through SymbolBytesToUtf8, text to encode through Utf8ToSymbolBytes and LfToCrLf.
+#pragma once
+
+#include "tavlin/bitmap_file.h"
+#include "tavlin/find_file.h"
+#include "tavlin/key_file.h"
+#include "tavlin/module_table.h"
+#include "tavlin/picture.h"
+#include "tavlin/prepare_image.h"
+#include "tavlin/protected_call.h"
+#include "tavlin/settings.h"
+#include "tavlin/text_encoding.h"
+#include "tavlin/work_dir.h"
+#include "tavlin/workflows.h"

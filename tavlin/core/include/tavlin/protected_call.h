@@ -1,0 +1,38 @@
+// Module calls that a faulting module cannot take down: Recognize or Decode, and ErrorsInfo
+// after a failure, run in a child process; a crash, an uncaught exception or a garbled answer
+// gives the result -10.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "module_contract.h"
+
+namespace tavlin {
+
+struct ModuleCallResult {
+    int Result = contract::kInternalError;
+    std::array<int, contract::kCornerCount> Corners{}; // meaningful on success only
+    std::string Text;                                  // decoded bytes, on success only
+    bool HasMessage = false;                           // ErrorsInfo was called after a failure
+    std::string Message; // its bytes (Windows-1251 for the Russian language number)
+};
+
+// The reading call to protect: fills corners and text (a buffer of textSize bytes).
+using ReadingCall = std::function<int(int* corners, char* text)>;
+
+// Runs call in a forked child, then, when it failed and errorsInfo is not null, ErrorsInfo
+// with the result and language. The picture handed to the module is released by the module
+// in the child only: the caller still owns, and must release, its own copy.
+ModuleCallResult RunProtected(const ReadingCall& call, int textSize, ErrorsInfoFn errorsInfo,
+                              int language);
+
+ModuleCallResult ProtectedRecognize(RecognizeFn recognize, ErrorsInfoFn errorsInfo,
+                                    lisomat::IMG picture, int left, int top, int right, int bottom,
+                                    int language);
+
+ModuleCallResult ProtectedDecode(DecodeFn decode, ErrorsInfoFn errorsInfo, lisomat::IMG picture,
+                                 int language);
+
+} // namespace tavlin

@@ -1,0 +1,38 @@
+// The program's settings and the settings file data/config.dat.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "tavlin/key_file.h"
+
+namespace tavlin {
+
+struct Settings {
+    std::string Lang = "en"; // language code: data/text.<Lang>
+    int MaxCodeX = 1600;     // largest prepared picture accepted, in pixels
+    int MaxCodeY = 1200;
+    int WorkDll = 0; // module entry to activate at start (-1: none)
+    int Cells = 2;   // module size in pixels for encoding
+    int Block = 400; // block size of the adaptive threshold
+    bool Adapt = true;
+    bool Zoom = false;
+};
+
+// Decimal integer read the way the C library's atol reads it (leading white space, optional
+// sign, digits up to the first other character, no digits = 0), saturated to the int range.
+int ParseDecimal(std::string_view text);
+
+// Reads the settings file into table. When it can be read the settings are taken over from
+// it (a missing key gives 0, off or an empty language code) and 0 is returned; otherwise
+// settings keep their defaults, the table is untouched and 1 is returned. Values are not
+// limited here: the settings dialog enforces its own ranges.
+int LoadSettings(const std::string& path, KeyTable& table, Settings& settings);
+
+// The eight lines of the settings file, each ended by carriage return and line feed.
+std::string FormatSettings(const Settings& settings);
+
+// Creates or truncates path and writes FormatSettings into it; false when it cannot be written.
+bool WriteSettings(const std::string& path, const Settings& settings);
+
+} // namespace tavlin

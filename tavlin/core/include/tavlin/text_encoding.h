@@ -1,0 +1,25 @@
+// Conversions between the 8-bit texts that cross file and module boundaries and UTF-8.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tavlin {
+
+// Windows-1251 bytes (language files, Russian module messages) to UTF-8. ASCII passes
+// unchanged; the one unassigned byte (0x98) becomes U+FFFD.
+std::string Cp1251ToUtf8(std::string_view bytes);
+
+// Decoded symbol data to UTF-8: bytes that form valid UTF-8 are taken as such, anything else
+// is read as ISO/IEC 8859-1, the default character set of Data Matrix (ISO/IEC 16022).
+std::string SymbolBytesToUtf8(std::string_view bytes);
+
+// Text to encode: ISO/IEC 8859-1 bytes when every character fits, otherwise the UTF-8 bytes
+// themselves.
+std::string Utf8ToSymbolBytes(std::string_view utf8);
+
+// Line ends for the text box: "\r\n" becomes "\n". And back: "\n" becomes "\r\n".
+std::string CrLfToLf(std::string_view text);
+std::string LfToCrLf(std::string_view text);
+
+} // namespace tavlin

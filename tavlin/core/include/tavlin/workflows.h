@@ -1,0 +1,69 @@
+// The program's three commands on the active module, free of any window: recognise, decode
+// and encode. The desktop program and the command-line front end both run them.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tavlin/module_table.h"
+#include "tavlin/prepare_image.h"
+
+namespace tavlin {
+
+// ErrorsInfo language number for a language code: Russian for codes beginning with "ru".
+int ModuleLanguage(const std::string& lang);
+
+struct SizeLimits {
+    int MaxCodeX = 1600;
+    int MaxCodeY = 1200;
+};
+
+// What one recognition or decoding run did.
+struct ReadingReport {
+    bool Prepared = false; // false: the picture could not be prepared; nothing else happened
+    bool TooLarge = false; // refused by the size limits; no module was called
+    int Result = contract::kInternalError;             // 0, a module code, -1 or -10
+    std::string Text;                                  // decoded bytes (on success)
+    std::array<int, contract::kCornerCount> Corners{}; // on success of Recognize
+    std::optional<std::string> ModuleMessage;          // ErrorsInfo bytes after a module failure
+    Picture24 Display; // the prepared picture, outlined in red after a successful Recognize
+};
+
+// Recognize on the active module: PrepareImage, size check, display copy, protected call
+// (the captured picture instead of the prepared one when the module exports OldFormat), red
+// outline of the corners with DrawLine.
+ReadingReport RunRecognition(const ModuleTable& modules, const Picture24& source,
+                             const PrepareOptions& options, SizeLimits limits,
+                             const std::string& lang);
+
+// Decode on the active module: as RunRecognition, without corners or outline.
+ReadingReport RunDecoding(const ModuleTable& modules, const Picture24& source,
+                          const PrepareOptions& options, SizeLimits limits,
+                          const std::string& lang);
+
+struct EncodeReport {
+    bool Called = false; // false: no active module exports Encode
+    int Result = contract::kInternalError;
+    Picture24 Symbol; // on success: dark modules black, light ones white
+};
+
+// Bytes of the symbol buffer for a module size: enough for the largest symbol (144 x 144 and
+// its quiet zone) and never less than 2,000,000. 0 when the module size is absurdly large.
+std::size_t SymbolBufferBytes(int moduleSize);
+
+// Encode on the first active module exporting it; indexes of -1 mean "nothing selected".
+EncodeReport RunEncoding(const ModuleTable& modules, const std::string& textBytes, int moduleSize,
+                         int codeIndex, int modeIndex, int sizeIndex);
+
+// The choices of the encoding lists. A list stays empty (nullopt) when the active module
+// lacks the query export for it or for an earlier list.
+struct EncoderChoices {
+    std::optional<std::vector<std::string>> Codes;
+    std::optional<std::vector<std::string>> Modes;
+    std::optional<std::vector<std::string>> Sizes; // "Auto" or "<rows>x<columns>"
+};
+EncoderChoices QueryEncoderChoices(const ModuleTable& modules);
+
+} // namespace tavlin

@@ -1,0 +1,74 @@
+#include "tavlin/bitmap_file.h"
+
+#include <cctype>
+#include <cstdint>
+#include <fstream>
+
+namespace tavlin {
+namespace {
+
+constexpr std::uint32_t kFileHeaderBytes = 14;
+constexpr std::uint32_t kInfoHeaderBytes = 40;
+
+void PutU16(std::string& out, std::uint16_t v) {
+    out.push_back(static_cast<char>(v & 0xFF));
+    out.push_back(static_cast<char>(v >> 8));
+}
+
+void PutU32(std::string& out, std::uint32_t v) {
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<char>((v >> shift) & 0xFF));
+}
+
+std::string Headers(const Picture24& picture, std::uint32_t pixelBytes) {
+    std::string out;
+    out += "BM";
+    PutU32(out, kFileHeaderBytes + kInfoHeaderBytes + pixelBytes);
+    PutU32(out, 0);
+    PutU32(out, kFileHeaderBytes + kInfoHeaderBytes);
+    PutU32(out, kInfoHeaderBytes);
+    PutU32(out, static_cast<std::uint32_t>(picture.Width));
+    PutU32(out, static_cast<std::uint32_t>(picture.Height)); // positive: bottom row first
+    PutU16(out, 1);                                          // planes
+    PutU16(out, 24);                                         // bits per pixel
+    PutU32(out, 0);                                          // no compression
+    PutU32(out, pixelBytes);
+    PutU32(out, 2835); // 72 dots per inch, in dots per metre
+    PutU32(out, 2835);
+    PutU32(out, 0);
+    PutU32(out, 0);
+    return out;
+}
+
+} // namespace
+
+std::string BitmapSaveName(const std::string& chosenName) {
+    const std::string suffix = ".bmp";
+    if (chosenName.size() >= suffix.size()) {
+        bool same = true;
+        for (std::size_t i = 0; i < suffix.size(); ++i) {
+            const unsigned char c = chosenName[chosenName.size() - suffix.size() + i];
+            same = same && std::tolower(c) == suffix[i];
+        }
+        if (same)
+            return chosenName;
+    }
+    return chosenName + suffix;
+}
+
+bool SaveBitmapFile(const std::string& path, const Picture24& picture) {
+    if (picture.Empty() || picture.LineBytes != Pad4(3 * picture.Width) ||
+        picture.Bits.size() < static_cast<std::size_t>(picture.LineBytes) * picture.Height)
+        return false;
+    const auto pixelBytes = static_cast<std::uint32_t>(picture.LineBytes) * picture.Height;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out.is_open())
+        return false;
+    const std::string headers = Headers(picture, pixelBytes);
+    out.write(headers.data(), static_cast<std::streamsize>(headers.size()));
+    out.write(reinterpret_cast<const char*>(picture.Bits.data()), pixelBytes);
+    out.close();
+    return !out.fail();
+}
+
+} // namespace tavlin

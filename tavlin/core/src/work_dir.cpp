@@ -1,0 +1,44 @@
+#include "tavlin/work_dir.h"
+
+#include <unistd.h>
+
+#include <string_view>
+#include <vector>
+
+namespace tavlin {
+namespace {
+
+std::string WithoutTrailingSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+} // namespace
+
+std::string ExecutableDir() {
+    std::vector<char> buffer(4096);
+    const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size() - 1)
+        return ".";
+    const std::string path(buffer.data(), static_cast<std::size_t>(length));
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string ResolveWorkDir(int argc, const char* const* argv) {
+    const std::string_view option = "--workdir";
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == option && i + 1 < argc)
+            return WithoutTrailingSlash(argv[i + 1]);
+        if (arg.size() > option.size() + 1 && arg.substr(0, option.size()) == option &&
+            arg[option.size()] == '=')
+            return WithoutTrailingSlash(std::string(arg.substr(option.size() + 1)));
+    }
+    return ExecutableDir();
+}
+
+} // namespace tavlin

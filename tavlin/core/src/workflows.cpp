@@ -1,0 +1,199 @@
+#include "tavlin/workflows.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "tavlin/protected_call.h"
+
+namespace tavlin {
+namespace {
+
+constexpr std::size_t kMinSymbolBuffer = 2000000;
+constexpr std::size_t kMaxSymbolBuffer = std::size_t{256} << 20;
+constexpr int kLargestSymbolModules = 144 + 2; // 144 x 144 plus a one-module quiet zone
+constexpr int kMaxListEntries = 1000;          // a module announcing more is not believed
+
+bool AnyActiveExports(const ModuleTable& modules, const char* exportName) {
+    for (int i = 0; i < modules.ModuleCount; ++i)
+        if (modules.IsActive(i) && modules.Lookup(i, exportName) != nullptr)
+            return true;
+    return false;
+}
+
+void DrawOutline(lisomat::IMG display, const std::array<int, contract::kCornerCount>& c) {
+    for (int k = 0; k < 4; ++k) {
+        const int next = (k + 1) % 4;
+        lisomat::DrawLine(display, c[2 * k], c[2 * k + 1], c[2 * next], c[2 * next + 1], 0, 0, 255);
+    }
+}
+
+enum class ReadingKind { Recognize, Decode };
+
+void CallActiveModules(const ModuleTable& modules, PreparedImage& prepared, bool oldFormat,
+                       ReadingKind kind, int language, ReadingReport& report) {
+    report.Result = contract::kInternalError;
+    for (int i = 0; i < modules.ModuleCount; ++i) {
+        if (!modules.IsActive(i))
+            continue;
+        const auto errorsInfo = modules.LookupFunction<ErrorsInfoFn>(i, contract::kErrorsInfo);
+        ModuleCallResult call;
+        if (kind == ReadingKind::Recognize) {
+            const auto recognize = modules.LookupFunction<RecognizeFn>(i, contract::kRecognize);
+            if (recognize == nullptr)
+                continue;
+            const lisomat::IMG raw = prepared.RawImg.View();
+            call = oldFormat ? ProtectedRecognize(recognize, errorsInfo, raw, 0, 0, raw.Width - 1,
+                                                  raw.Height - 1, language)
+                             : ProtectedRecognize(recognize, errorsInfo, prepared.GrayImg.Get(),
+                                                  prepared.RoiLeft, prepared.RoiTop,
+                                                  prepared.RoiRight, prepared.RoiBottom, language);
+        } else {
+            const auto decode = modules.LookupFunction<DecodeFn>(i, contract::kDecode);
+            if (decode == nullptr)
+                continue;
+            call = ProtectedDecode(decode, errorsInfo, prepared.GrayImg.Get(), language);
+        }
+        report.Result = call.Result;
+        if (call.Result == contract::kSuccess) {
+            report.Text = call.Text;
+            report.Corners = call.Corners;
+            break;
+        }
+        if (call.HasMessage)
+            report.ModuleMessage = call.Message;
+    }
+}
+
+ReadingReport RunReading(const ModuleTable& modules, const Picture24& source,
+                         const PrepareOptions& options, SizeLimits limits, const std::string& lang,
+                         ReadingKind kind) {
+    ReadingReport report;
+    const bool oldFormat =
+        kind == ReadingKind::Recognize && AnyActiveExports(modules, contract::kOldFormat);
+    std::optional<PreparedImage> prepared = PrepareImage(source, options);
+    if (!prepared)
+        return report;
+    report.Prepared = true;
+    if (ExceedsMaxSize(prepared->GrayImg.Get(), limits.MaxCodeX, limits.MaxCodeY)) {
+        report.TooLarge = true;
+        return report;
+    }
+    // The module changes and releases the picture it is given: copy it for display first.
+    LibraryImage display(lisomat::Img8To24(prepared->GrayImg.Get()));
+    CallActiveModules(modules, *prepared, oldFormat, kind, ModuleLanguage(lang), report);
+    // Our own copy of the prepared picture is released here, once, by its owner.
+    prepared.reset();
+    if (report.Result == contract::kSuccess && kind == ReadingKind::Recognize &&
+        display.HasPixels())
+        DrawOutline(display.Get(), report.Corners);
+    report.Display = Picture24::FromImg(display.Get());
+    return report;
+}
+
+} // namespace
+
+int ModuleLanguage(const std::string& lang) {
+    return lang.rfind("ru", 0) == 0 ? contract::kLanguageRussian : contract::kLanguageEnglish;
+}
+
+ReadingReport RunRecognition(const ModuleTable& modules, const Picture24& source,
+                             const PrepareOptions& options, SizeLimits limits,
+                             const std::string& lang) {
+    return RunReading(modules, source, options, limits, lang, ReadingKind::Recognize);
+}
+
+ReadingReport RunDecoding(const ModuleTable& modules, const Picture24& source,
+                          const PrepareOptions& options, SizeLimits limits,
+                          const std::string& lang) {
+    return RunReading(modules, source, options, limits, lang, ReadingKind::Decode);
+}
+
+std::size_t SymbolBufferBytes(int moduleSize) {
+    if (moduleSize <= 0)
+        return kMinSymbolBuffer;
+    const long long edge = static_cast<long long>(kLargestSymbolModules) * moduleSize;
+    if (edge > 1000000)
+        return 0;
+    const long long bytes = (edge + 3) / 4 * 4 * edge;
+    if (static_cast<unsigned long long>(bytes) > kMaxSymbolBuffer)
+        return 0;
+    return std::max(kMinSymbolBuffer, static_cast<std::size_t>(bytes));
+}
+
+EncodeReport RunEncoding(const ModuleTable& modules, const std::string& textBytes, int moduleSize,
+                         int codeIndex, int modeIndex, int sizeIndex) {
+    EncodeReport report;
+    EncodeFn encode = nullptr;
+    for (int i = 0; i < modules.ModuleCount && encode == nullptr; ++i)
+        if (modules.IsActive(i))
+            encode = modules.LookupFunction<EncodeFn>(i, contract::kEncode);
+    if (encode == nullptr)
+        return report;
+    report.Called = true;
+    const std::size_t bufferBytes = SymbolBufferBytes(moduleSize);
+    if (bufferBytes == 0)
+        return report; // no buffer can hold such a symbol: a failure like any other
+    std::vector<unsigned char> buffer(bufferBytes, 255);
+    lisomat::IMG symbol;
+    symbol.Data = buffer.data();
+    report.Result = encode(textBytes.c_str(), &symbol, moduleSize, codeIndex, modeIndex, sizeIndex);
+    if (report.Result != contract::kSuccess)
+        return report;
+    const bool fits = symbol.Width > 0 && symbol.Height > 0 && symbol.LineBytes >= symbol.Width &&
+                      static_cast<std::size_t>(symbol.LineBytes) * symbol.Height <= bufferBytes;
+    if (!fits || symbol.Data != buffer.data()) {
+        report.Result = contract::kInternalError;
+        return report;
+    }
+    symbol.Valid = 1;
+    symbol.Gray = 1;
+    report.Symbol = Picture24::FromImg(symbol);
+    return report;
+}
+
+EncoderChoices QueryEncoderChoices(const ModuleTable& modules) {
+    EncoderChoices choices;
+    for (int i = 0; i < modules.ModuleCount; ++i) {
+        if (!modules.IsActive(i))
+            continue;
+        const auto testEncode = modules.LookupFunction<TestEncodeFn>(i, contract::kTestEncode);
+        if (testEncode == nullptr)
+            continue;
+        int counts[3] = {0, 0, 0};
+        testEncode(counts);
+        for (int& count : counts)
+            count = std::clamp(count, 0, kMaxListEntries);
+        const auto queryName = [](auto query, int count) {
+            std::vector<std::string> names;
+            for (int j = 0; j < count; ++j) {
+                char name[contract::kMessageSize] = {};
+                query(j, name);
+                name[contract::kMessageSize - 1] = '\0';
+                names.emplace_back(name);
+            }
+            return names;
+        };
+        const auto queryCode = modules.LookupFunction<QueryCodeFn>(i, contract::kQueryCode);
+        if (queryCode == nullptr)
+            continue;
+        choices.Codes = queryName(queryCode, counts[0]);
+        const auto queryMode = modules.LookupFunction<QueryModeFn>(i, contract::kQueryMode);
+        if (queryMode == nullptr)
+            continue;
+        choices.Modes = queryName(queryMode, counts[1]);
+        const auto querySize = modules.LookupFunction<QuerySizeFn>(i, contract::kQuerySize);
+        if (querySize == nullptr)
+            continue;
+        std::vector<std::string> sizes;
+        for (int j = 0; j < counts[2]; ++j) {
+            int size[2] = {0, 0};
+            querySize(j, size);
+            sizes.push_back(size[0] < 0 ? std::string("Auto")
+                                        : std::to_string(size[0]) + "x" + std::to_string(size[1]));
+        }
+        choices.Sizes = sizes;
+    }
+    return choices;
+}
+
+} // namespace tavlin

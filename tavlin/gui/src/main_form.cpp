@@ -1,0 +1,306 @@
+// TForm1: construction, layout, start-up, texts and closing.
+#include "main_form.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QResizeEvent>
+#include <QShortcut>
+#include <QSlider>
+#include <QStatusBar>
+#include <QToolButton>
+
+#include "about_box.h"
+#include "button_glyphs.h"
+#include "settings_dialog.h"
+#include "tavlin/text_encoding.h"
+#include "tavlin/workflows.h"
+#include "vcl_controls.h"
+
+namespace tavlin {
+namespace {
+
+// Widgets keep the form designer's names as object names.
+template <class W> W* Named(W* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QComboBox* FixedList(QWidget* parent, const char* name, QRect geometry) {
+    auto* list = Named(new QComboBox(parent), name);
+    list->setEditable(false); // the fixed-list style: choose, never type
+    list->setGeometry(geometry);
+    return list;
+}
+
+QToolButton* SpeedButton(QWidget* parent, const char* name, QRect geometry, const QIcon& glyph) {
+    auto* button = Named(new QToolButton(parent), name);
+    button->setGeometry(geometry);
+    button->setIcon(glyph);
+    button->setIconSize(QSize(32, 32));
+    button->setAutoRaise(true);
+    return button;
+}
+
+QLabel* PlacedLabel(QWidget* parent, const char* name, QPoint place) {
+    auto* label = Named(new QLabel(parent), name);
+    label->move(place);
+    return label;
+}
+
+void SetLabelText(QLabel* label, const QString& text) {
+    label->setText(text);
+    label->adjustSize();
+}
+
+} // namespace
+
+TForm1::TForm1(const std::string& folder, QWidget* parent) : QMainWindow(parent), workDir(folder) {
+    setObjectName(QStringLiteral("Form1"));
+    QFont designFont = font();
+    designFont.setPixelSize(11);
+    setFont(designFont);
+    BuildControls();
+    BuildMenu();
+    OKBottomDlg = new TOKBottomDlg(this);
+    OKBottomDlg1 = new TOKBottomDlg1(this);
+    setAcceptDrops(true);
+    auto* paste = new QShortcut(QKeySequence::Paste, this);
+    connect(paste, &QShortcut::activated, this, &TForm1::PasteFromClipboard);
+    FormCreate();
+    // The window cannot become smaller than its design size; the client area's own minimum
+    // makes the main window's layout enforce that.
+    client->setMinimumSize(kDesignWidth - kFrameWidth,
+                           kDesignHeight - kFrameHeight - kDesignStatusHeight);
+    client->installEventFilter(this);
+    resize(minimumSizeHint());
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::BuildControls() {
+    client = Named(new QWidget(this), "ClientArea");
+    setCentralWidget(client);
+    BuildRecognitionGroup(client);
+    BuildEncodingGroup(client);
+    BuildPictures(client);
+    Memo1 = Named(new QPlainTextEdit(client), "Memo1");
+    Memo1->setGeometry(8, 408, 713, 145);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->setSizeGripEnabled(false);
+    Timer1.setObjectName(QStringLiteral("Timer1"));
+    Timer1.setInterval(1000);
+    connect(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    Timer1.start();
+}
+
+void TForm1::BuildRecognitionGroup(QWidget* parent) {
+    GroupBox1 = Named(new QGroupBox(parent), "GroupBox1");
+    GroupBox1->setGeometry(8, 0, 289, 65);
+    Label1 = PlacedLabel(GroupBox1, "Label1", QPoint(20, 48));
+    Label2 = PlacedLabel(GroupBox1, "Label2", QPoint(144, 48));
+    ComboBox1 = FixedList(GroupBox1, "ComboBox1", QRect(141, 19, 92, 21));
+    SpeedButton1 = SpeedButton(GroupBox1, "SpeedButton1", QRect(240, 16, 41, 41), RecognizeGlyph());
+    connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
+    TrackBar1 = Named(new QSlider(Qt::Horizontal, parent), "TrackBar1");
+    TrackBar1->setGeometry(16, 16, 129, 33);
+    TrackBar1->setRange(0, 24);
+    TrackBar1->setTickInterval(1);
+    TrackBar1->setTickPosition(QSlider::TicksBelow);
+    TrackBar1->setPageStep(1);
+    TrackBar1->setValue(12);
+    SpeedButton2 = SpeedButton(parent, "SpeedButton2", QRect(304, 16, 41, 41), DecodeGlyph());
+    connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::SpeedButton2Click);
+}
+
+void TForm1::BuildEncodingGroup(QWidget* parent) {
+    GroupBox2 = Named(new QGroupBox(parent), "GroupBox2");
+    GroupBox2->setGeometry(352, 0, 369, 65);
+    ComboBox2 = FixedList(GroupBox2, "ComboBox2", QRect(8, 19, 97, 21));
+    ComboBox3 = FixedList(GroupBox2, "ComboBox3", QRect(112, 19, 97, 21));
+    // The size list belongs to the window itself, drawn over the encoding group.
+    ComboBox4 = FixedList(parent, "ComboBox4", QRect(568, 19, 97, 21));
+    ComboBox4->raise();
+    Label3 = PlacedLabel(GroupBox2, "Label3", QPoint(8, 48));
+    Label4 = PlacedLabel(GroupBox2, "Label4", QPoint(112, 48));
+    Label5 = PlacedLabel(GroupBox2, "Label5", QPoint(216, 48));
+    SpeedButton3 = SpeedButton(GroupBox2, "SpeedButton3", QRect(320, 16, 41, 41), EncodeGlyph());
+    connect(SpeedButton3, &QToolButton::clicked, this, &TForm1::SpeedButton3Click);
+}
+
+void TForm1::BuildPictures(QWidget* parent) {
+    const auto panel = [&](const char* name, QRect geometry) {
+        auto* frame = Named(new QFrame(parent), name);
+        frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+        frame->setGeometry(geometry);
+        return frame;
+    };
+    Panel1 = panel("Panel1", QRect(8, 72, 353, 330));
+    Image1 = Named(new StretchedImage(Panel1), "Image1");
+    Image1->setGeometry(8, 8, 329, 313);
+    Panel2 = panel("Panel2", QRect(368, 72, 353, 330));
+    Image2 = Named(new StretchedImage(Panel2), "Image2");
+    Image2->setGeometry(8, 8, 329, 313);
+}
+
+void TForm1::BuildMenu() {
+    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
+    File11 = Named(menuBar()->addMenu(QString()), "File11");
+    File111 = Named(File11->addAction(QString(), this, &TForm1::File111Click), "File111");
+    File121 = Named(File11->addAction(QString(), this, &TForm1::File121Click), "File121");
+    File131 = Named(File11->addAction(QString(), this, &TForm1::File131Click), "File131");
+    Named(File11->addSeparator(), "N1");
+    File141 = Named(File11->addAction(QString(), this, &TForm1::File141Click), "File141");
+    File21 = Named(menuBar()->addMenu(QString()), "File21");
+    File211 = Named(File21->addAction(QString(), this, &TForm1::File211Click), "File211");
+    Named(File21->addSeparator(), "N2");
+    File221 = Named(File21->addAction(QString(), this, &TForm1::File221Click), "File221");
+}
+
+void TForm1::FormCreate() {
+    settings = Settings{}; // the defaults stand when the settings file cannot be read
+    LoadSettings(workDir + "/data/config.dat", table, settings);
+    FirstShow = true;
+    table.ReadKeyFile(workDir + "/data/text." + settings.Lang);
+    modules.Discover(workDir, settings.WorkDll);
+    TrackBar1->setValue(12);
+    ShowStatus(GetText("MES1"));
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    FormShow();
+}
+
+void TForm1::FormShow() {
+    if (!FirstShow)
+        return;
+    FirstShow = false;
+    ApplyTexts();
+    OKBottomDlg->FillModuleList(modules);
+    if (modules.ActiveModule >= 0)
+        FillEncoderLists();
+}
+
+// The layout follows the client area: its size plus the design frame and status bar gives
+// the outer size the proportional layout is computed from.
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == client && event->type() == QEvent::Resize)
+        FormResize(client->width() + kFrameWidth,
+                   client->height() + kDesignStatusHeight + kFrameHeight);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::FormResize(int outerWidth, int outerHeight) {
+    const int w = std::max(outerWidth, kDesignWidth);
+    const int h = std::max(outerHeight, kDesignHeight);
+    const int panelWidth = (w - 32) / 2;
+    const int panelHeight = h - 301;
+    Panel1->setGeometry(Panel1->x(), Panel1->y(), panelWidth, panelHeight);
+    Panel2->setGeometry(panelWidth + 15, Panel2->y(), panelWidth, panelHeight);
+    Memo1->setGeometry(Memo1->x(), panelHeight + 78, w - 27, Memo1->height());
+    Image1->resize(panelWidth - 24, panelHeight - 17);
+    Image2->resize(panelWidth - 24, panelHeight - 17);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    FormClose();
+    QMainWindow::closeEvent(event);
+}
+
+void TForm1::FormClose() {
+    if (closed)
+        return;
+    closed = true;
+    modules.FreeModules();
+    settings.WorkDll = modules.ActiveModule;
+    WriteSettings(workDir + "/data/config.dat", settings); // silently skipped when it fails
+}
+
+void TForm1::File141Click() {
+    close();
+}
+
+void TForm1::Timer1Timer() {
+    if (statusTicks <= 0)
+        return;
+    if (--statusTicks == 0)
+        statusBar()->showMessage(QString());
+}
+
+void TForm1::ShowStatus(const QString& text) {
+    statusTicks = 5;
+    statusText = text;
+    statusBar()->showMessage(text);
+}
+
+QString TForm1::GetText(const char* key) const {
+    return QString::fromStdString(Cp1251ToUtf8(table.GetText(key)));
+}
+
+void TForm1::UpdateCaption() {
+    QString caption = GetText("CAPTION");
+    const int active = modules.ActiveModule;
+    if (active >= 0 && active < modules.ModuleCount)
+        caption += QStringLiteral(" - ") + GetText("ACTIVE") +
+                   QString::fromStdString(modules.ModuleNames[active]);
+    setWindowTitle(caption);
+}
+
+void TForm1::ApplyTexts() {
+    UpdateCaption();
+    const std::pair<QAction*, const char*> menuTexts[] = {{File11->menuAction(), "F1F"},
+                                                          {File111, "F11F"},
+                                                          {File121, "F12F"},
+                                                          {File131, "F13F"},
+                                                          {File141, "F14F"},
+                                                          {File21->menuAction(), "F2F"},
+                                                          {File211, "F21F"},
+                                                          {File221, "F22F"}};
+    for (const auto& [action, key] : menuTexts)
+        action->setText(GetText(key));
+    GroupBox1->setTitle(GetText("GB1"));
+    SetLabelText(Label1, GetText("L1"));
+    SetLabelText(Label2, GetText("L2"));
+    SpeedButton1->setToolTip(GetText("H1"));
+    ComboBox1->clear();
+    for (const char* key : {"FILTER1", "FILTER2", "FILTER3", "FILTER4", "FILTER5", "FILTER6"})
+        ComboBox1->addItem(GetText(key));
+    ComboBox1->setCurrentIndex(0);
+    SpeedButton2->setToolTip(GetText("H2"));
+    GroupBox2->setTitle(GetText("GB2"));
+    SetLabelText(Label3, GetText("L3"));
+    SetLabelText(Label4, GetText("L4"));
+    SetLabelText(Label5, GetText("L5"));
+    for (QComboBox* list : {ComboBox2, ComboBox3, ComboBox4}) {
+        list->clear();
+        list->addItem(GetText("NONE"));
+        list->setCurrentIndex(0);
+    }
+    SpeedButton3->setToolTip(GetText("H3"));
+    OKBottomDlg->ApplyTexts(*this);
+    OKBottomDlg1->ApplyTexts(*this);
+}
+
+void TForm1::FillEncoderLists() {
+    const EncoderChoices choices = QueryEncoderChoices(modules);
+    const auto fill = [](QComboBox* list, const std::optional<std::vector<std::string>>& names) {
+        if (!names)
+            return;
+        list->clear();
+        for (const std::string& name : *names)
+            list->addItem(QString::fromStdString(Cp1251ToUtf8(name)));
+        list->setCurrentIndex(0);
+    };
+    fill(ComboBox2, choices.Codes);
+    fill(ComboBox3, choices.Modes);
+    fill(ComboBox4, choices.Sizes);
+}
+
+} // namespace tavlin

@@ -1,0 +1,144 @@
+// TForm1: the main window. Recognition, decoding and encoding on the active module, the
+// module table, the settings and the language texts.
+#pragma once
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include "tavlin/key_file.h"
+#include "tavlin/module_table.h"
+#include "tavlin/prepare_image.h"
+#include "tavlin/settings.h"
+
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QSlider;
+class QToolButton;
+
+namespace tavlin {
+
+class StretchedImage;
+class TOKBottomDlg;
+class TOKBottomDlg1;
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+  public:
+    // Design size of the window's outer frame, and what the frame adds around the client
+    // area (menu excluded).
+    static constexpr int kDesignWidth = 740;
+    static constexpr int kDesignHeight = 631;
+    static constexpr int kFrameWidth = 8;
+    static constexpr int kFrameHeight = 54;
+    static constexpr int kDesignStatusHeight = 19; // the status bar inside the client area
+
+    // Runs FormCreate: settings, language texts, module discovery under workDir.
+    explicit TForm1(const std::string& workDir, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Operations the other windows use.
+    void ShowStatus(const QString& text);
+    QString GetText(const char* key) const;
+    int ReadKeyFile(const std::string& path) { return table.ReadKeyFile(path); }
+    void ApplyTexts();
+    void FillEncoderLists();
+    void UpdateCaption();
+
+    // Opening and saving without the file dialogs (drops, the clipboard and tests use these).
+    bool OpenPicture(const QString& path);
+    bool OpenImage(const QImage& image, const QString& origin);
+    bool SaveRightPicture(const QString& chosenName);
+
+    // State, for the dialogs and for tests.
+    const std::string& WorkDir() const { return workDir; }
+    Settings& CurrentSettings() { return settings; }
+    ModuleTable& Modules() { return modules; }
+    const QString& StatusText() const { return statusText; }
+    int StatusTicks() const { return statusTicks; }
+    TOKBottomDlg* SettingsDialog() const { return OKBottomDlg; }
+    TOKBottomDlg1* AboutBox() const { return OKBottomDlg1; }
+    StretchedImage* LeftImage() const { return Image1; }
+    StretchedImage* RightImage() const { return Image2; }
+
+  public slots:
+    void File111Click();      // open picture
+    void File121Click();      // save picture
+    void File131Click();      // settings
+    void File141Click();      // exit
+    void File211Click();      // help
+    void File221Click();      // About
+    void SpeedButton1Click(); // recognise
+    void SpeedButton2Click(); // decode
+    void SpeedButton3Click(); // encode
+    void Timer1Timer();
+    void PasteFromClipboard();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+  private:
+    void FormCreate();
+    void FormShow();
+    void FormResize(int outerWidth, int outerHeight);
+    void FormClose();
+    void BuildControls();
+    void BuildRecognitionGroup(QWidget* client);
+    void BuildEncodingGroup(QWidget* client);
+    void BuildPictures(QWidget* client);
+    void BuildMenu();
+    PrepareOptions CurrentPrepareOptions() const;
+    void ShowError(const char* key);
+    void ShowReadingOutcome(int result, const std::string& text);
+
+    std::string workDir;
+    Settings settings;
+    KeyTable table;
+    ModuleTable modules;
+    bool FirstShow = true;
+    QString statusText;
+    int statusTicks = 0;
+    bool closed = false;
+
+    QWidget* client = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QComboBox* ComboBox1 = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QSlider* TrackBar1 = nullptr;
+    QToolButton* SpeedButton2 = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QComboBox* ComboBox2 = nullptr;
+    QComboBox* ComboBox3 = nullptr;
+    QComboBox* ComboBox4 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QToolButton* SpeedButton3 = nullptr;
+    QWidget* Panel1 = nullptr;
+    StretchedImage* Image1 = nullptr;
+    QWidget* Panel2 = nullptr;
+    StretchedImage* Image2 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QTimer Timer1;
+    QMenu* File11 = nullptr;
+    QMenu* File21 = nullptr;
+    QAction* File111 = nullptr;
+    QAction* File121 = nullptr;
+    QAction* File131 = nullptr;
+    QAction* File141 = nullptr;
+    QAction* File211 = nullptr;
+    QAction* File221 = nullptr;
+    TOKBottomDlg* OKBottomDlg = nullptr;
+    TOKBottomDlg1* OKBottomDlg1 = nullptr;
+};
+
+} // namespace tavlin

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QToolButton>
+#include <dlfcn.h>
+
+#include "gui/gui_support.h"
+#include "tavlin/bitmap_file.h"
+
+using namespace tavlin;
+using namespace tavlin_test;
+
+namespace {
+
+class FormWorkflows : public ::testing::Test {
+  protected:
+    void SetUp() override { EnsureApp(); }
+
+    // A picture file of the given size, white with a square of the ink level, saved as a bitmap.
+    static std::string PictureFile(const TempDir& dir, int width, int height,
+                                   unsigned char ink = 0) {
+        Picture24 picture = Picture24::Blank(width, height);
+        for (int y = height / 4; y < height / 2; ++y)
+            std::fill_n(picture.Pixel(width / 4, y), 3 * (width / 4), ink);
+        const std::string path = (dir.Path() / ("picture" + std::to_string(ink) + ".bmp")).string();
+        SaveBitmapFile(path, picture);
+        return path;
+    }
+
+    static void Click(TForm1& form, const char* button) {
+        Child<QToolButton>(&form, button)->click();
+    }
+
+    static QString MemoText(TForm1& form) {
+        return Child<QPlainTextEdit>(&form, "Memo1")->toPlainText();
+    }
+
+    MessageRecorder boxes;
+};
+
+bool ModuleExports(const fs::path& module, const char* name) {
+    void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr)
+        return false;
+    const bool found = dlsym(handle, name) != nullptr;
+    dlclose(handle);
+    return found;
+}
+
+} // namespace
+
+TEST_F(FormWorkflows, OpenRecognizeAndSave) {
+    WorkFolder work({{"reader.so", TestModule("fake_reader")}}, Config(0));
+    TForm1 form(work.Str());
+    form.show();
+    Click(form, "SpeedButton1"); // no picture yet: nothing happens
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Ready"));
+
+    TempDir pictures;
+    const std::string path = PictureFile(pictures, 64, 64);
+    ASSERT_TRUE(form.OpenPicture(QString::fromStdString(path)));
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Picture loaded: ") + QString::fromStdString(path));
+
+    Click(form, "SpeedButton1");
+    EXPECT_EQ(MemoText(form), QStringLiteral("64x64 gray=1 roi=0,0,63,63 black=256"));
+    EXPECT_EQ(form.StatusText(), QStringLiteral("The symbol was read"));
+    ASSERT_TRUE(form.RightImage()->HasPicture());
+    const unsigned char* corner = form.RightImage()->Picture().Pixel(10, 30);
+    EXPECT_EQ(corner[2], 255);
+    EXPECT_EQ(corner[0], 0); // red outline
+
+    // The threshold level follows the track bar: a square of gray 100 is black at 123, white
+    // at 3.
+    ASSERT_TRUE(form.OpenPicture(QString::fromStdString(PictureFile(pictures, 64, 64, 100))));
+    Click(form, "SpeedButton1");
+    EXPECT_TRUE(MemoText(form).endsWith(QStringLiteral("black=256")));
+    Child<QSlider>(&form, "TrackBar1")->setValue(0);
+    Click(form, "SpeedButton1");
+    EXPECT_TRUE(MemoText(form).endsWith(QStringLiteral("black=0")));
+
+    for (const char* name : {"result.bmp", "result"}) {
+        ASSERT_TRUE(
+            form.SaveRightPicture(QString::fromStdString((pictures.Path() / name).string())));
+    }
+    EXPECT_TRUE(fs::exists(pictures.Path() / "result.bmp"));
+    EXPECT_FALSE(fs::exists(pictures.Path() / "result.bmp.bmp"));
+    EXPECT_TRUE(boxes.Boxes.empty());
+}
+
+TEST_F(FormWorkflows, UnreadablePictureIsReported) {
+    WorkFolder work({}, Config(0));
+    TForm1 form(work.Str());
+    TempDir dir;
+    WriteFile(dir.Path() / "broken.png", "not a picture at all");
+    EXPECT_FALSE(form.OpenPicture(QString::fromStdString((dir.Path() / "broken.png").string())));
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_EQ(boxes.Boxes[0].Icon, QMessageBox::Critical);
+    EXPECT_EQ(boxes.Boxes[0].Caption, QStringLiteral("Error"));
+    EXPECT_EQ(boxes.Boxes[0].Text, QStringLiteral("The picture cannot be loaded"));
+    EXPECT_EQ(form.StatusText(), boxes.Boxes[0].Text);
+    EXPECT_FALSE(form.LeftImage()->HasPicture());
+}
+
+TEST_F(FormWorkflows, TooLargePictureIsRefusedWithoutCallingTheModule) {
+    WorkFolder work({{"faulty.so", TestModule("faulty_module")}}, Config(0, "") + "");
+    TForm1 form(work.Str());
+    form.CurrentSettings().MaxCodeX = 50;
+    TempDir dir;
+    ASSERT_TRUE(form.OpenPicture(QString::fromStdString(PictureFile(dir, 64, 40))));
+    for (const char* button : {"SpeedButton1", "SpeedButton2"}) {
+        boxes.Boxes.clear();
+        Click(form, button);
+        ASSERT_EQ(boxes.Boxes.size(), 1u) << button;
+        EXPECT_EQ(boxes.Boxes[0].Text,
+                  QStringLiteral("The picture is larger than the settings allow"));
+        EXPECT_EQ(form.StatusText(), boxes.Boxes[0].Text);
+        EXPECT_FALSE(form.RightImage()->HasPicture());
+    }
+}
+
+TEST_F(FormWorkflows, FaultingModuleShowsItsMessageAndTheProgramGoesOn) {
+    WorkFolder work(
+        {{"a_faulty.so", TestModule("faulty_module")}, {"b_reader.so", TestModule("fake_reader")}},
+        Config(0));
+    TForm1 form(work.Str());
+    form.show();
+    TempDir dir;
+    ASSERT_TRUE(form.OpenPicture(QString::fromStdString(PictureFile(dir, 32, 32))));
+    Click(form, "SpeedButton1");
+    EXPECT_EQ(form.StatusText(), QStringLiteral("The module failed unexpectedly"));
+    EXPECT_TRUE(MemoText(form).isEmpty());
+    EXPECT_TRUE(form.RightImage()->HasPicture()); // the prepared picture, without outline
+    Click(form, "SpeedButton2");
+    EXPECT_EQ(form.StatusText(), QStringLiteral("The module failed unexpectedly"));
+    ASSERT_TRUE(form.Modules().MakeActive(1));
+    Click(form, "SpeedButton1");
+    EXPECT_EQ(form.StatusText(), QStringLiteral("The symbol was read"));
+}
+
+TEST_F(FormWorkflows, DecodeFailureShowsTheModuleMessage) {
+    WorkFolder work({{"reader.so", TestModule("fake_reader")}},
+                    "LANG=ru\r\nMAXCODEX=900\r\nMAXCODEY=900\r\nWORKDLL=0\r\n");
+    TForm1 form(work.Str());
+    TempDir dir;
+    ASSERT_TRUE(form.OpenPicture(QString::fromStdString(PictureFile(dir, 16, 16))));
+    Click(form, "SpeedButton2");
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Не найдено")); // language 0, Windows-1251
+    EXPECT_TRUE(MemoText(form).isEmpty());
+}
+
+TEST_F(FormWorkflows, NoActiveModule) {
+    WorkFolder work({{"reader.so", TestModule("fake_reader")}}, Config(-1));
+    TForm1 form(work.Str());
+    TempDir dir;
+    ASSERT_TRUE(form.OpenPicture(QString::fromStdString(PictureFile(dir, 16, 16))));
+    Click(form, "SpeedButton1");
+    EXPECT_EQ(form.StatusText(), QStringLiteral("No symbol was read"));
+    const QString before = form.StatusText();
+    Click(form, "SpeedButton3"); // no module to encode with: nothing at all
+    EXPECT_EQ(form.StatusText(), before);
+    EXPECT_TRUE(boxes.Boxes.empty());
+}
+
+TEST_F(FormWorkflows, EncodeThroughTheButton) {
+    WorkFolder work({{"reader.so", TestModule("fake_reader")}}, Config(0));
+    TForm1 form(work.Str());
+    form.show();
+    Child<QPlainTextEdit>(&form, "Memo1")->setPlainText(QStringLiteral("a\nb"));
+    Click(form, "SpeedButton3");
+    EXPECT_EQ(form.StatusText(), QStringLiteral("The symbol was drawn"));
+    ASSERT_TRUE(form.RightImage()->HasPicture());
+    EXPECT_EQ(form.RightImage()->Picture().Width, 4 * 2); // "a\r\nb": four modules of 2 pixels
+
+    Child<QPlainTextEdit>(&form, "Memo1")->clear();
+    Click(form, "SpeedButton3"); // the stand-in cannot draw an empty text
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_EQ(boxes.Boxes[0].Text, QStringLiteral("The text cannot be encoded"));
+    EXPECT_EQ(form.RightImage()->Picture().Width, 8); // keeps the previous picture
+}
+
+TEST_F(FormWorkflows, QuendilEncodesAndReadsBack) {
+    const fs::path quendil = WorkingModule("quendil");
+    if (!ModuleExports(quendil, "Encode") || !ModuleExports(quendil, "Recognize") ||
+        !ModuleExports(quendil, "TestEncode"))
+        GTEST_SKIP() << "quendil does not export Encode, Recognize and TestEncode yet";
+    WorkFolder work({{"quendil.so", quendil}}, Config(0));
+    TForm1 form(work.Str());
+    form.show();
+    EXPECT_EQ(Entries(Child<QComboBox>(&form, "ComboBox2")), QStringList{"DataMatrix"});
+    EXPECT_EQ(Child<QComboBox>(&form, "ComboBox3")->count(), 6);
+    EXPECT_EQ(Child<QComboBox>(&form, "ComboBox4")->count(), 30);
+    Child<QPlainTextEdit>(&form, "Memo1")->setPlainText(QStringLiteral("123456"));
+    Click(form, "SpeedButton3");
+    ASSERT_EQ(form.StatusText(), QStringLiteral("The symbol was drawn"));
+    EXPECT_EQ(form.RightImage()->Picture().Width, 24);
+    EXPECT_EQ(form.RightImage()->Picture().Height, 24);
+
+    // Draw a bigger symbol, save it, open the file and read it with both methods.
+    form.CurrentSettings().Cells = 6;
+    Child<QPlainTextEdit>(&form, "Memo1")->setPlainText(QStringLiteral("Hello\nDM"));
+    Click(form, "SpeedButton3");
+    TempDir dir;
+    const QString saved = QString::fromStdString((dir.Path() / "symbol").string());
+    ASSERT_TRUE(form.SaveRightPicture(saved));
+    ASSERT_TRUE(form.OpenPicture(saved + ".bmp"));
+    Child<QPlainTextEdit>(&form, "Memo1")->clear();
+    Click(form, "SpeedButton1");
+    EXPECT_EQ(MemoText(form), QStringLiteral("Hello\nDM"));
+    if (ModuleExports(quendil, "Decode")) {
+        Child<QPlainTextEdit>(&form, "Memo1")->clear();
+        Click(form, "SpeedButton2");
+        EXPECT_EQ(MemoText(form), QStringLiteral("Hello\nDM"));
+    }
+}
+
+TEST_F(FormWorkflows, PicturesArriveByDropAndByPaste) {
+    WorkFolder work({}, Config(0));
+    TForm1 form(work.Str());
+    TempDir dir;
+    const std::string path = PictureFile(dir, 40, 30);
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    QDropEvent drop(QPointF(100, 200), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &drop);
+    ASSERT_TRUE(form.LeftImage()->HasPicture());
+    EXPECT_EQ(form.LeftImage()->Picture().Width, 40);
+
+    QImage copied(17, 9, QImage::Format_RGB32);
+    copied.fill(Qt::white);
+    copied.setPixel(0, 0, qRgb(10, 20, 30)); // top-left: the last row of a bottom-up picture
+    QApplication::clipboard()->setImage(copied);
+    form.PasteFromClipboard();
+    const Picture24& pasted = form.LeftImage()->Picture();
+    ASSERT_EQ(pasted.Width, 17);
+    EXPECT_EQ(pasted.Height, 9);
+    const unsigned char* topLeft = pasted.Pixel(0, 8);
+    EXPECT_EQ(topLeft[0], 30);
+    EXPECT_EQ(topLeft[2], 10);
+}

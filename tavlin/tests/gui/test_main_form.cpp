@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QMenu>
+#include <QStatusBar>
+#include <QToolButton>
+
+#include "about_box.h"
+#include "gui/gui_support.h"
+#include "settings_dialog.h"
+
+using namespace tavlin;
+using namespace tavlin_test;
+
+namespace {
+
+class MainForm : public ::testing::Test {
+  protected:
+    void SetUp() override { EnsureApp(); }
+
+    static QStringList ModuleLines(TForm1& form) {
+        QStringList lines;
+        auto* list = Child<QListWidget>(form.SettingsDialog(), "ListBox1");
+        for (int i = 0; i < list->count(); ++i)
+            lines << list->item(i)->text();
+        return lines;
+    }
+
+    static std::vector<std::pair<std::string, fs::path>> Readers(int count) {
+        std::vector<std::pair<std::string, fs::path>> modules;
+        for (int i = 0; i < count; ++i)
+            modules.push_back({std::string("m").append(1, char('a' + i)).append(".so"),
+                               TestModule("fake_reader")});
+        return modules;
+    }
+};
+
+} // namespace
+
+TEST_F(MainForm, StartsWithoutModules) {
+    WorkFolder work({}, Config(0));
+    TForm1 form(work.Str());
+    form.show();
+    EXPECT_EQ(form.Modules().ModuleCount, 0);
+    EXPECT_EQ(form.Modules().ActiveModule, -1);
+    EXPECT_TRUE(ModuleLines(form).isEmpty());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Tavlin - 2D barcode reader"));
+    for (const char* list : {"ComboBox2", "ComboBox3", "ComboBox4"})
+        EXPECT_EQ(Entries(Child<QComboBox>(&form, list)), QStringList{"(none)"}) << list;
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Ready"));
+}
+
+TEST_F(MainForm, ThreeModulesWithWorkDllTwo) {
+    WorkFolder work(Readers(3), Config(2));
+    TForm1 form(work.Str());
+    form.show();
+    EXPECT_EQ(form.Modules().ActiveModule, 2);
+    EXPECT_TRUE(form.windowTitle().endsWith(QStringLiteral(" - module mc.so")));
+    EXPECT_EQ(ModuleLines(form), (QStringList{"ma.so", "mb.so", "ON - mc.so"}));
+    // The active module's query exports fill the encoding lists at the first showing.
+    EXPECT_EQ(Entries(Child<QComboBox>(&form, "ComboBox3")), (QStringList{"Plain", "Bold"}));
+    EXPECT_EQ(Entries(Child<QComboBox>(&form, "ComboBox4")), (QStringList{"Auto", "2x3", "4x6"}));
+}
+
+TEST_F(MainForm, TwelveModulesGiveTenEntries) {
+    WorkFolder work(Readers(12), Config(-1));
+    TForm1 form(work.Str());
+    form.show();
+    EXPECT_EQ(form.Modules().ModuleCount, 10);
+    EXPECT_EQ(form.Modules().ActiveModule, -1);
+    EXPECT_EQ(ModuleLines(form).size(), 10);
+    EXPECT_EQ(ModuleLines(form).last(), QStringLiteral("mj.so"));
+}
+
+TEST_F(MainForm, AppliesEveryTextOfTheLanguageFile) {
+    WorkFolder work({}, Config(0));
+    TForm1 form(work.Str());
+    form.show();
+    const auto* menu = Child<QMenu>(&form, "File11");
+    EXPECT_EQ(menu->title(), QStringLiteral("&File"));
+    for (const char* action : {"File111", "File121", "File131", "File141", "File211", "File221"})
+        EXPECT_FALSE(Child<QAction>(&form, action)->text().isEmpty()) << action;
+    EXPECT_EQ(Child<QGroupBox>(&form, "GroupBox1")->title(), QStringLiteral("Recognition"));
+    EXPECT_EQ(Child<QComboBox>(&form, "ComboBox1")->count(), 6);
+    EXPECT_EQ(Child<QComboBox>(&form, "ComboBox1")->currentIndex(), 0);
+    EXPECT_FALSE(Child<QToolButton>(&form, "SpeedButton3")->toolTip().isEmpty());
+    EXPECT_EQ(form.SettingsDialog()->windowTitle(), QStringLiteral("Settings"));
+    EXPECT_TRUE(form.AboutBox()->windowTitle().endsWith(QStringLiteral(" - 1.010")));
+}
+
+TEST_F(MainForm, MissingOrBinaryLanguageFileLeavesEmptyTexts) {
+    for (const bool binary : {false, true}) {
+        WorkFolder work({}, Config(0, ""));
+        fs::remove(work.Path() / "data" / "text.en");
+        if (binary)
+            WriteFile(work.Path() / "data" / "text.en", std::string(300000, '\xff'));
+        TForm1 form(work.Str());
+        form.show();
+        EXPECT_TRUE(form.windowTitle().isEmpty());
+        EXPECT_TRUE(Child<QGroupBox>(&form, "GroupBox1")->title().isEmpty());
+        EXPECT_EQ(form.CurrentSettings().MaxCodeX, 1600);
+    }
+}
+
+TEST_F(MainForm, MissingSettingsFileGivesDefaultsAndLangWithSpacesGivesEmptyCode) {
+    WorkFolder none;
+    TForm1 defaults(none.Str());
+    EXPECT_EQ(defaults.CurrentSettings().MaxCodeX, 1600);
+    EXPECT_EQ(defaults.CurrentSettings().Lang, "en");
+    WorkFolder spaced({}, "LANG = ru\r\n");
+    TForm1 form(spaced.Str());
+    EXPECT_EQ(form.CurrentSettings().Lang, "");
+    EXPECT_EQ(form.CurrentSettings().MaxCodeX, 0);
+}
+
+TEST_F(MainForm, ResizingKeepsTheLayoutProportional) {
+    WorkFolder work({}, Config(0));
+    TForm1 form(work.Str());
+    form.show();
+    auto* panel1 = Child<QWidget>(&form, "Panel1");
+    auto* panel2 = Child<QWidget>(&form, "Panel2");
+    auto* image2 = Child<QWidget>(&form, "Image2");
+    auto* memo = Child<QWidget>(&form, "Memo1");
+    QApplication::processEvents(); // the menu and status bars settle their heights
+    const QSize design = form.size();
+    form.resize(500, 400); // snaps back to the design size
+    QApplication::processEvents();
+    EXPECT_EQ(form.size(), design);
+    EXPECT_EQ(panel1->width(), (740 - 32) / 2);
+    EXPECT_EQ(panel1->height(), 631 - 301);
+    EXPECT_EQ(memo->y(), 631 - 301 + 78);
+    form.resize(design.width() + 100, design.height() + 60);
+    QApplication::processEvents();
+    EXPECT_EQ(panel2->width(), (840 - 32) / 2);
+    EXPECT_EQ(panel2->x(), (840 - 32) / 2 + 15);
+    EXPECT_EQ(panel2->height(), 691 - 301);
+    EXPECT_EQ(image2->width(), panel2->width() - 24);
+    EXPECT_EQ(image2->height(), panel2->height() - 17);
+    EXPECT_EQ(memo->width(), 840 - 27);
+}
+
+TEST_F(MainForm, StatusMessageClearsAtTheFifthTick) {
+    WorkFolder work({}, Config(0));
+    TForm1 form(work.Str());
+    form.ShowStatus(QStringLiteral("first"));
+    for (int tick = 0; tick < 3; ++tick)
+        form.Timer1Timer();
+    form.ShowStatus(QStringLiteral("second")); // restarts the count
+    for (int tick = 0; tick < 4; ++tick)
+        form.Timer1Timer();
+    EXPECT_EQ(form.statusBar()->currentMessage(), QStringLiteral("second"));
+    form.Timer1Timer();
+    EXPECT_TRUE(form.statusBar()->currentMessage().isEmpty());
+    EXPECT_EQ(form.StatusTicks(), 0);
+}
+
+TEST_F(MainForm, ClosingWritesTheSettingsWithTheActiveEntry) {
+    WorkFolder work(Readers(2), Config(1, ""));
+    {
+        TForm1 form(work.Str());
+        form.show();
+        form.Modules().MakeActive(0);
+        form.close();
+    }
+    EXPECT_EQ(ReadFile(work.Path() / "data" / "config.dat"),
+              "LANG=en\r\nMAXCODEX=1600\r\nMAXCODEY=1200\r\nWORKDLL=0\r\nCELLS=2\r\n"
+              "ZOOM=OFF\r\nADAPT=ON\r\nBLOCK=400\r\n");
+    WorkFolder empty({}, Config(3));
+    {
+        TForm1 form(empty.Str());
+        form.show();
+        form.close();
+    }
+    EXPECT_NE(ReadFile(empty.Path() / "data" / "config.dat").find("WORKDLL=-1\r\n"),
+              std::string::npos);
+}
+
+TEST_F(MainForm, HelpOpensThePageOfTheCurrentLanguage) {
+    WorkFolder work({}, Config(0));
+    TForm1 form(work.Str());
+    QUrl opened;
+    SetUrlOpener([&](const QUrl& url) { opened = url; });
+    form.File211Click();
+    SetUrlOpener({});
+    EXPECT_EQ(opened.toLocalFile().toStdString(), work.Str() + "/help/main_en.html");
+}

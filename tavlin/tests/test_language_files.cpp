@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include "tavlin/key_file.h"
+#include "tavlin/settings.h"
+#include "tavlin/text_encoding.h"
+#include "test_support.h"
+
+using namespace tavlin;
+
+namespace {
+
+// Every text key the program looks up.
+const char* const kTextKeys[] = {
+    "CAPTION",   "ACTIVE",    "F1F",        "F11F",       "F12F",       "F13F",       "F14F",
+    "F2F",       "F21F",      "F22F",       "GB1",        "L1",         "L2",         "H1",
+    "FILTER1",   "FILTER2",   "FILTER3",    "FILTER4",    "FILTER5",    "FILTER6",    "H2",
+    "GB2",       "L3",        "L4",         "L5",         "H3",         "NONE",       "DIALOG1",
+    "DIALOG1_1", "DIALOG1_2", "DIALOG1_3",  "DIALOG1_4",  "DIALOG1_5",  "DIALOG1_6",  "DIALOG1_7",
+    "DIALOG1_8", "DIALOG1_9", "DIALOG1_10", "DIALOG1_H1", "DIALOG1_H2", "DIALOG1_H3", "DIALOG1_H4",
+    "OK",        "CANCEL",    "VERSION",    "INFO1",      "INFO2",      "MES1",       "MES2",
+    "MES3",      "MES4",      "MES5",       "MES6",       "MES7",       "MES8",       "MES9",
+    "MES10",     "MES11",     "MES12",      "ERROR",      "WARNING"};
+
+std::string DataFile(const char* name) {
+    return std::string(TAVLIN_SOURCE_DIR) + "/data/" + name;
+}
+
+} // namespace
+
+TEST(LanguageFiles, BothLanguagesHoldEveryKey) {
+    static_assert(std::size(kTextKeys) == 61);
+    for (const char* file : {"text.en", "text.ru"}) {
+        KeyTable table;
+        ASSERT_EQ(table.ReadKeyFile(DataFile(file)), 0) << file;
+        EXPECT_EQ(table.LineCount(), 61) << file;
+        for (const char* key : kTextKeys)
+            EXPECT_FALSE(table.GetText(key).empty()) << file << " " << key;
+    }
+}
+
+TEST(LanguageFiles, RussianTextsAreWindows1251) {
+    KeyTable table;
+    ASSERT_EQ(table.ReadKeyFile(DataFile("text.ru")), 0);
+    const std::string bytes = table.GetText("ERROR");
+    EXPECT_EQ(bytes, "\xce\xf8\xe8\xe1\xea\xe0"); // "Ошибка"
+    EXPECT_EQ(Cp1251ToUtf8(bytes), "Ошибка");
+}
+
+TEST(LanguageFiles, ShippedSettingsMakeTheFourthModuleActive) {
+    // dll/ holds brisol_1.so, brisol_2.so, orlath.so and quendil.so: sorted, quendil is entry 3.
+    KeyTable table;
+    Settings settings;
+    ASSERT_EQ(LoadSettings(DataFile("config.dat"), table, settings), 0);
+    EXPECT_EQ(settings.WorkDll, 3);
+    EXPECT_EQ(tavlin_test::ReadFile(DataFile("config.dat")), FormatSettings(settings));
+}
