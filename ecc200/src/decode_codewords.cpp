@@ -1,9 +1,10 @@
 // DecodeCodewords: data codewords to bytes in the ECC200 encodation schemes (ISO/IEC 16022,
 // 5.2 and 5.6): ASCII with digit pairs and upper shift, C40, TEXT, X12, EDIFACT, Base256.
-// One function per scheme, all working on one small state record.
+// One function per scheme, all working on one small state record; the function codewords
+// are in function_codewords.cpp.
 #include <array>
 
-#include "ecc200.h"
+#include "decoder_state.h"
 
 namespace ecc200 {
 namespace {
@@ -17,47 +18,6 @@ constexpr uint8_t kLatchText = 239;
 constexpr uint8_t kLatchEdifact = 240;
 constexpr uint8_t kUnlatch = 254;
 constexpr int kEdifactUnlatch = 31;
-
-struct DecoderState {
-    std::span<const uint8_t> codewords;
-    size_t position = 0;
-    int mode = kModeAscii;
-    bool after254 = false;
-    int shiftSet = 0;        // C40/TEXT: 0 basic, 1..3 the set the next value is read in
-    bool upperShift = false; // C40/TEXT: the next character gets 128 added
-    bool stopped = false;
-    DECODED_DATA out;
-
-    size_t Remaining() const { return codewords.size() - position; }
-    void Fail(DataFailure failure) {
-        out.Failure = failure;
-        stopped = true;
-    }
-    void Emit(int byte) {
-        if (out.Text.size() >= static_cast<size_t>(kTextFieldSize - 1)) {
-            Fail(DataFailure::TextTooLong);
-            return;
-        }
-        out.Text.push_back(static_cast<char>(byte & 0xFF));
-    }
-    void EnterAscii() {
-        mode = kModeAscii;
-        shiftSet = 0;
-        upperShift = false;
-    }
-    void Latch(int newMode) {
-        mode = newMode;
-        out.LastMode = newMode;
-        shiftSet = 0;
-        upperShift = false;
-    }
-};
-
-// FNC1, structured append, reader programming, the macros and ECI: not supported here; the
-// symbol fails. A later reader extends this with its own result fields.
-void DecodeReservedCodeword(DecoderState& s, uint8_t /*codeword*/) {
-    s.Fail(DataFailure::ReservedCodeword);
-}
 
 bool ApplyLatch(DecoderState& s, uint8_t c) {
     switch (c) {
@@ -104,7 +64,7 @@ void DecodeAsciiStep(DecoderState& s) {
     } else if (c == kUnlatch)
         s.after254 = true;
     else if (!ApplyLatch(s, c))
-        DecodeReservedCodeword(s, c);
+        DecodeFunctionCodeword(s, c);
 }
 
 // Reads a C40/TEXT/X12 pair into three values; false (back to ASCII) at an unlatch or when
@@ -141,9 +101,11 @@ void DecodeShiftTwo(DecoderState& s, int value) {
         EmitShifted(s, value + 43);
     else if (value <= 26)
         EmitShifted(s, value + 69);
+    else if (value == 27)
+        DecodeC40TextFnc1(s);
     else if (value == 30)
         s.upperShift = true;
-    // 27 is FNC1, 28, 29 and 31..39 carry nothing.
+    // 28, 29 and 31..39 carry nothing.
 }
 
 void DecodeC40TextValue(DecoderState& s, int value, bool text) {
@@ -292,6 +254,7 @@ DECODED_DATA DecodeCodewords(std::span<const uint8_t> codewords) {
             break;
         }
     }
+    FinishMessage(s);
     return std::move(s.out);
 }
 

@@ -89,6 +89,7 @@ DECODE_RESULT DecodeChecked(const MODULE_MATRIX& symbol, const SIZE_ROW& row,
         return result;
     }
     StoreText(result, decoded.Text);
+    result.Facts = decoded.Facts;
     result.Status = kDecoded;
     return result;
 }

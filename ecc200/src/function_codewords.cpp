@@ -60,7 +60,7 @@ void DecodeAsciiFnc1(DecoderState& s, size_t index) {
         return;
     }
     const bool second = index == s.dataStart + 1 && (IsLetterCodeword(s.codewords[s.dataStart]) ||
-                                                      IsDigitPairCodeword(s.codewords[s.dataStart]));
+                                                     IsDigitPairCodeword(s.codewords[s.dataStart]));
     if (facts.Fnc1 == Fnc1Position::None && second) {
         facts.Fnc1 = Fnc1Position::Second;
         return;
@@ -176,7 +176,7 @@ void DecodeC40TextFnc1(DecoderState& s) {
 }
 
 void FinishMessage(DecoderState& s) {
-    if (s.out.Facts.Macro != 0 && !s.stopped)
+    if (s.out.Facts.Macro != 0 && s.out.Ok())
         EmitAll(s, kMacroTrailer);
 }
 

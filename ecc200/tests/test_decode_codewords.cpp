@@ -63,7 +63,6 @@ INSTANTIATE_TEST_SUITE_P(Schemes, DecodeCodewordsCase, testing::ValuesIn(kCases)
 
 TEST(DecodeCodewords, RefusedCodewords) {
     const std::vector<std::vector<uint8_t>> refused{
-        {232},       {233}, {234}, {66, 236},    {237}, {241, 3},
         {242},       {253}, {255}, {231, 49, 2}, // Base256 field of 5 bytes with one left
         {231, 38},                               // two-codeword length with nothing after it
         {230, 0, 0},                             // a C40 pair below the smallest value
@@ -85,7 +84,8 @@ TEST(DecodeCodewords, RandomStreamsStayInBounds) {
         for (uint8_t& c : codewords)
             c = random() % 4 == 0 ? latches[random() % 7] : static_cast<uint8_t>(random());
         const DECODED_DATA decoded = DecodeCodewords(codewords);
-        ASSERT_LE(decoded.Text.size(), 4 * codewords.size());
+        // A macro codeword stands for a 7-byte header and a 2-byte trailer.
+        ASSERT_LE(decoded.Text.size(), 4 * codewords.size() + 9);
     }
 }
 

@@ -122,10 +122,10 @@ TEST(DecodeSymbolMatrix, StatusCodes) {
     const std::vector<uint8_t> modules(28 * 28, 0);
     EXPECT_EQ(DecodeSymbolMatrix(28, 28, modules).Status, kUnknownSize);
     EXPECT_EQ(DecodeSymbolMatrix(10, 10, std::span(modules).first(99)).Status, kUnknownSize);
-    // Valid check words over a reserved codeword (ECI).
+    // Valid check words over an unassigned codeword.
     const SIZE_ROW& row = ECC200_SIZES[0];
     CW_BUFFER buffer;
-    for (uint8_t c : {241, 4, 66})
+    for (uint8_t c : {242, 4, 66})
         buffer.Append(c);
     ASSERT_TRUE(AddCheckWords(buffer, row));
     buffer.Length = 0;

@@ -130,7 +130,8 @@ Bytes Text(const std::string& s) {
 
 void KeyFiles() {
     WriteSeed("key_file", "settings",
-              Text("LANGUAGE=en\r\nMODULE=quendil.so\r\nZOOM=1\r\nADAPTIVE=0\r\nBLOCK=32\r\n"));
+              Text("LANG=en\r\nMAXCODEX=1600\r\nMAXCODEY=-12x\r\nWORKDLL=1\r\nCELLS=2\r\n"
+                   "ZOOM=OFF\r\nADAPT=ON\r\nBLOCK= +400\r\n"));
     WriteSeed("key_file", "texts", Text("ERROR=Error\nWARNING=Warning\n=empty key\nnovalue\n"));
 }
 
@@ -153,7 +154,7 @@ void SymbolMatrices() {
     const struct {
         const char* text;
         int index;
-    } symbols[] = {{"12345678", 0}, {"Matrix of modules", 4}, {"rect", 24}};
+    } symbols[] = {{"123456", 0}, {"Matrix of modules", 4}, {"rect", 24}};
     for (const auto& s : symbols) {
         ecc200::ENCODE_REQUEST request;
         request.Rows = ecc200::ECC200_SIZES[s.index].SymbolRows;

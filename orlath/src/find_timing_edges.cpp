@@ -100,20 +100,20 @@ int LocateFinderCorner(RECOGNITION& record) {
 
 int FindTimingEdges(RECOGNITION& record) {
     // Each leg moved through the other leg's far end: a parallelogram's guess at D.
-    record.estimateD_A = lisomat::MakeParallelLine(record.legA, record.cornerB);
-    record.estimateD_B = lisomat::MakeParallelLine(record.legB, record.cornerA);
-    if (!Intersect(record.estimateD_A, record.estimateD_B, record.firstD) ||
+    record.parallelA = lisomat::MakeParallelLine(record.legA, record.cornerB);
+    record.parallelB = lisomat::MakeParallelLine(record.legB, record.cornerA);
+    if (!Intersect(record.parallelA, record.parallelB, record.firstD) ||
         !NearPicture(record.firstD, record.picture))
         return kNoCorner;
 
     const double startA =
-        SweepStart(record.estimateD_A, record.cornerB, record.estimateD_B, record.cornerA);
+        SweepStart(record.parallelA, record.cornerB, record.parallelB, record.cornerA);
     record.timingA =
-        SweepTimingEdge(record.picture, record.estimateD_A, record.cornerB, record.firstD, startA);
+        SweepTimingEdge(record.picture, record.parallelA, record.cornerB, record.firstD, startA);
     const double startB =
-        SweepStart(record.estimateD_B, record.cornerA, record.timingA, record.cornerB);
+        SweepStart(record.parallelB, record.cornerA, record.timingA, record.cornerB);
     record.timingB =
-        SweepTimingEdge(record.picture, record.estimateD_B, record.cornerA, record.firstD, startB);
+        SweepTimingEdge(record.picture, record.parallelB, record.cornerA, record.firstD, startB);
 
     if (!Intersect(record.timingA, record.timingB, record.cornerD) ||
         !NearPicture(record.cornerD, record.picture))

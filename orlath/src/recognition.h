@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "ecc200.h"
 #include "lisomat.h"
+#include "module_contract.h"
 
 namespace orlath {
 
@@ -65,9 +67,9 @@ struct RECOGNITION {
     // The L of the finder: corner C, leg ends A and B, leg lines through C.
     lisomat::C_POINTd cornerA, cornerB, cornerC, cornerD;
     lisomat::F_LINE legA, legB;
-    lisomat::F_LINE estimateD_A, estimateD_B; // legs moved through the far ends
-    lisomat::C_POINTd firstD;                 // first estimate of the fourth corner
-    lisomat::F_LINE timingA, timingB;         // lines along the two timing edges
+    lisomat::F_LINE parallelA, parallelB; // legs moved through the far ends
+    lisomat::C_POINTd firstD;             // first estimate of the fourth corner
+    lisomat::F_LINE timingA, timingB;     // lines along the two timing edges
 
     int columns = 0;
     int rows = 0;
@@ -77,6 +79,7 @@ struct RECOGNITION {
     lisomat::C_POINT corners[4];       // output order B, D, A, C
     std::vector<unsigned char> symbol; // rows x columns, row 0 at the top, 1 dark
     std::string text;
+    ecc200::SYMBOL_FACTS facts; // FNC1, ECI, structured append, macros of the message
 };
 
 // Prepares a record for a picture and search rectangle (clamped to the picture).
@@ -99,6 +102,11 @@ int RefineFourthCorner(RECOGNITION& record); // D, A and B moved onto the data a
 int ScaleWidths(RECOGNITION& record);        // width models for the opposite edges
 int SampleModules(RECOGNITION& record);      // module grid into the symbol matrix
 int DecodeModules(RECOGNITION& record);      // ECC200 decoding into text
+
+// Both reading exports: the chain on the caller's picture, which is released on every path;
+// on success the corners, the text and, when info is not null, the symbol's facts.
+int RecognizeExported(lisomat::IMG picture, int left, int top, int right, int bottom, int* points,
+                      char* text, SYMBOL_INFO* info);
 
 // Selection rule of the finder legs, on the sides' straightness and spread alone: keeps the
 // two straight sides with the least spread and answers whether they meet in a corner.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "ecc200_symbol_info.h"
 #include "module_contract.h"
 #include "recognition.h"
 
@@ -92,18 +93,27 @@ int RecognizeSymbol(RECOGNITION& record) {
     return kDecoded;
 }
 
+int RecognizeExported(lisomat::IMG picture, int left, int top, int right, int bottom, int* points,
+                      char* text, SYMBOL_INFO* info) {
+    const PictureRelease release(picture);
+    try {
+        RECOGNITION record = MakeRecognition(picture, left, top, right, bottom);
+        const int code = RecognizeSymbol(record);
+        if (code == kDecoded) {
+            WriteResult(record, points, text);
+            const size_t length =
+                std::min(record.text.size(), static_cast<size_t>(contract::kRecognizeTextSize - 1));
+            ecc200::FillSymbolInfo(record.facts, static_cast<int>(length), info);
+        }
+        return code;
+    } catch (...) {
+        return kInternalError;
+    }
+}
+
 } // namespace orlath
 
 MODULE_EXPORT int Recognize(lisomat::IMG picture, int left, int top, int right, int bottom,
                             int* points, char* text) {
-    const orlath::PictureRelease release(picture);
-    try {
-        orlath::RECOGNITION record = orlath::MakeRecognition(picture, left, top, right, bottom);
-        const int code = orlath::RecognizeSymbol(record);
-        if (code == orlath::kDecoded)
-            orlath::WriteResult(record, points, text);
-        return code;
-    } catch (...) {
-        return orlath::kInternalError;
-    }
+    return orlath::RecognizeExported(picture, left, top, right, bottom, points, text, nullptr);
 }

@@ -55,6 +55,7 @@ int DecodeModules(RECOGNITION& record) {
     switch (result->Status) {
     case ecc200::kDecoded:
         record.text.assign(result->Text, static_cast<size_t>(result->Length));
+        record.facts = result->Facts;
         return kDecoded;
     case ecc200::kUncorrectable:
         return kUncorrectable;

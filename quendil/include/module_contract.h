@@ -5,6 +5,8 @@
 // in buffers the caller supplies (sizes below). Russian messages are Windows-1251 bytes.
 #pragma once
 
+#include <cstdint>
+
 #include "lisomat.h"
 
 #define MODULE_EXPORT extern "C" __attribute__((visibility("default")))
@@ -39,6 +41,11 @@ inline constexpr const char* kQueryCode = "QueryCode";
 inline constexpr const char* kQueryMode = "QueryMode";
 inline constexpr const char* kQuerySize = "QuerySize";
 inline constexpr const char* kOldFormat = "OldFormat";
+// Optional: Recognize that also reports the symbol's facts in a SYMBOL_INFO.
+inline constexpr const char* kRecognizeEx = "RecognizeEx";
+
+// ECI designators a SYMBOL_INFO lists.
+inline constexpr int kMaxEciMarks = 8;
 
 } // namespace contract
 
@@ -55,4 +62,27 @@ using TestEncodeFn = void (*)(int* counts);
 using QueryCodeFn = void (*)(int index, char* name);
 using QueryModeFn = void (*)(int index, char* name);
 using QuerySizeFn = void (*)(int index, int* size);
+
+// What RecognizeEx reports beside the text and the corners. The record grows at its end: the
+// caller sets Size to sizeof(SYMBOL_INFO) as it knows it, and a module writes no byte at or
+// past Size and leaves Size itself alone. Untouched when recognition fails.
+struct SYMBOL_INFO {
+    int32_t Size;
+    int32_t TextLength;   // bytes of the text before its terminating NUL (it may hold NUL bytes)
+    char Symbology[4];    // symbology identifier, "]d1" ... "]d6", NUL-terminated
+    int32_t Gs1;          // 1: FNC1 in the first position, GS1 data
+    int32_t AimIndicator; // 1: FNC1 in the second position, an AIM application indicator
+    int32_t ReaderProgramming; // 1: a reader programming symbol
+    int32_t Macro;             // 5 or 6: the text carries an ISO/IEC 15434 header and trailer
+    int32_t SequencePosition;  // structured append: 1..16; 0 when not part of a sequence
+    int32_t SequenceCount;     // structured append: 2..16
+    int32_t FileId;            // structured append: first file id codeword * 256 + second
+    int32_t EciCount;          // ECI designators in the data (may exceed kMaxEciMarks)
+    int32_t Eci[contract::kMaxEciMarks];       // the first designators, in data order
+    int32_t EciOffset[contract::kMaxEciMarks]; // byte offset in the text where each applies
+};
+
+// Recognize with the same arguments, results and ownership, plus info (may be null).
+using RecognizeExFn = int (*)(lisomat::IMG picture, int left, int top, int right, int bottom,
+                              int* points, char* text, SYMBOL_INFO* info);
 }

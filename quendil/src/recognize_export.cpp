@@ -10,8 +10,10 @@
 #include "clean_reader.h"
 #include "code_search.h"
 #include "ecc200.h"
+#include "ecc200_symbol_info.h"
 #include "module_contract.h"
 #include "reading_result.h"
+#include "recognize_exported.h"
 
 namespace quendil {
 
@@ -39,13 +41,14 @@ bool UsablePicture(const IMG& picture) {
            picture.Width > 0 && picture.Height > 0 && picture.LineBytes >= picture.Width;
 }
 
-void CopyText(const ecc200::DECODE_RESULT& decoded, char* text, int size) {
+int CopyText(const ecc200::DECODE_RESULT& decoded, char* text, int size) {
     const int length = std::clamp(decoded.Length, 0, size - 1);
     std::memcpy(text, decoded.Text, static_cast<size_t>(length));
     text[length] = '\0';
+    return length;
 }
 
-int RecognizePicture(IMG picture, int* points, char* text) {
+int RecognizePicture(IMG picture, int* points, char* text, SYMBOL_INFO* info) {
     if (!UsablePicture(picture))
         return kReadBadImage;
     const IMG work = lisomat::Img8To24(picture);
@@ -68,7 +71,8 @@ int RecognizePicture(IMG picture, int* points, char* text) {
     const int code = ResultCodeOf(decoded.Status);
     if (code == kReadOk) {
         std::copy(search->Corners, search->Corners + 8, points);
-        CopyText(decoded, text, contract::kRecognizeTextSize);
+        const int length = CopyText(decoded, text, contract::kRecognizeTextSize);
+        ecc200::FillSymbolInfo(decoded.Facts, length, info);
     }
     return code;
 }
@@ -97,18 +101,22 @@ int DecodePicture(IMG picture, char* text) {
 
 } // namespace
 
-} // namespace quendil
-
-MODULE_EXPORT int Recognize(lisomat::IMG picture, int left, int top, int right, int bottom,
-                            int* points, char* text) {
-    quendil::PictureGuard pictureGuard(picture.Valid == 1 ? picture.Data : nullptr);
+int RecognizeExported(IMG picture, int* points, char* text, SYMBOL_INFO* info) {
+    PictureGuard pictureGuard(picture.Valid == 1 ? picture.Data : nullptr);
     try {
         if (points == nullptr || text == nullptr)
             return contract::kInternalError;
-        return quendil::RecognizePicture(picture, points, text);
+        return RecognizePicture(picture, points, text, info);
     } catch (...) {
         return contract::kInternalError;
     }
+}
+
+} // namespace quendil
+
+MODULE_EXPORT int Recognize(lisomat::IMG picture, int /*left*/, int /*top*/, int /*right*/,
+                            int /*bottom*/, int* points, char* text) {
+    return quendil::RecognizeExported(picture, points, text, nullptr);
 }
 
 MODULE_EXPORT int Decode(lisomat::IMG picture, char* text) {

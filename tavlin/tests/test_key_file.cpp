@@ -52,7 +52,11 @@ TEST(KeyFile, LongLineContinuesAsNextEntry) {
 TEST(KeyFile, StoresAtMostOneHundredEntries) {
     std::string text;
     for (int i = 0; i < 150; ++i)
-        text += "K" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+        text.append("K")
+            .append(std::to_string(i))
+            .append("=")
+            .append(std::to_string(i))
+            .append("\n");
     const KeyTable t = ReadText(text);
     EXPECT_EQ(t.LineCount(), KeyTable::kCapacity);
     EXPECT_EQ(t.GetText("K99"), "99");

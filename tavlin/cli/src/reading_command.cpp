@@ -92,10 +92,9 @@ int RunReadingCommand(const CommandLine& line) {
     int status = kExitAllRead;
     Progress progress(given.Files.size());
     ReadFiles(given.Files, readers, [&](std::size_t index, const FileOutcome& outcome) {
-        if (outcome.Status != FileStatus::Read) {
-            progress.Clear();
+        progress.Clear(); // standard output may share the terminal
+        if (outcome.Status != FileStatus::Read)
             PrintError(OutcomeProblem(outcome));
-        }
         if (given.Json) {
             std::printf("%s\n", OutcomeJson(outcome).c_str());
         } else if (outcome.Status == FileStatus::Read) {

@@ -17,6 +17,8 @@ struct AnswerHeader {
     int hasMessage;
     int textLength;
     int messageLength;
+    int hasInfo;
+    SYMBOL_INFO info;
 };
 
 constexpr int kChildFailed = 70; // exit status of a child whose call threw
@@ -51,13 +53,23 @@ bool ReadAnswer(int fd, std::vector<char>& answer, std::size_t limit) {
     }
 }
 
-[[noreturn]] void RunChild(int fd, const ReadingCall& call, int textSize, ErrorsInfoFn errorsInfo,
-                           int language) {
+// The text's length: up to its first NUL, or the module's TextLength when that lies inside
+// the buffer and goes further (a text with NUL bytes).
+int AnswerTextLength(const AnswerHeader& header, const std::vector<char>& text) {
+    const int upToNul = static_cast<int>(std::strlen(text.data()));
+    if (header.hasInfo == 0 || header.info.TextLength <= upToNul)
+        return upToNul;
+    return header.info.TextLength;
+}
+
+[[noreturn]] void RunChild(int fd, const ReadingCallWithInfo& call, bool withInfo, int textSize,
+                           ErrorsInfoFn errorsInfo, int language) {
     AnswerHeader header{};
     std::vector<char> text(static_cast<std::size_t>(textSize), '\0');
     std::vector<char> message(contract::kMessageSize, '\0');
+    header.info.Size = sizeof(SYMBOL_INFO);
     try {
-        header.result = call(header.corners, text.data());
+        header.result = call(header.corners, text.data(), withInfo ? &header.info : nullptr);
         if (header.result != contract::kSuccess && errorsInfo != nullptr) {
             errorsInfo(header.result, language, message.data());
             header.hasMessage = 1;
@@ -67,8 +79,11 @@ bool ReadAnswer(int fd, std::vector<char>& answer, std::size_t limit) {
     }
     text.back() = '\0';
     message.back() = '\0';
-    header.textLength =
-        header.result == contract::kSuccess ? static_cast<int>(std::strlen(text.data())) : 0;
+    header.hasInfo = withInfo && header.result == contract::kSuccess &&
+                     header.info.Size == static_cast<int32_t>(sizeof(SYMBOL_INFO)) &&
+                     header.info.TextLength >= 0 && header.info.TextLength < textSize;
+    header.info.Symbology[sizeof header.info.Symbology - 1] = '\0';
+    header.textLength = header.result == contract::kSuccess ? AnswerTextLength(header, text) : 0;
     header.messageLength = static_cast<int>(std::strlen(message.data()));
     const bool sent = WriteAll(fd, reinterpret_cast<const char*>(&header), sizeof header) &&
                       WriteAll(fd, text.data(), static_cast<std::size_t>(header.textLength)) &&
@@ -101,6 +116,8 @@ bool ParseAnswer(const std::vector<char>& answer, int textSize, ModuleCallResult
     out.Text.assign(text, static_cast<std::size_t>(header.textLength));
     out.HasMessage = header.hasMessage != 0;
     out.Message.assign(text + header.textLength, static_cast<std::size_t>(header.messageLength));
+    if (header.hasInfo != 0)
+        out.Info = header.info;
     return true;
 }
 
@@ -110,10 +127,8 @@ ModuleCallResult Escaped() {
     return escaped;
 }
 
-} // namespace
-
-ModuleCallResult RunProtected(const ReadingCall& call, int textSize, ErrorsInfoFn errorsInfo,
-                              int language) {
+ModuleCallResult RunProtectedCall(const ReadingCallWithInfo& call, bool withInfo, int textSize,
+                                  ErrorsInfoFn errorsInfo, int language) {
     if (!call || textSize <= 0)
         return Escaped();
     int fds[2];
@@ -127,7 +142,7 @@ ModuleCallResult RunProtected(const ReadingCall& call, int textSize, ErrorsInfoF
     }
     if (child == 0) {
         close(fds[0]);
-        RunChild(fds[1], call, textSize, errorsInfo, language);
+        RunChild(fds[1], call, withInfo, textSize, errorsInfo, language);
     }
     close(fds[1]);
     std::vector<char> answer;
@@ -140,6 +155,34 @@ ModuleCallResult RunProtected(const ReadingCall& call, int textSize, ErrorsInfoF
     if (!complete || !normalEnd || !ParseAnswer(answer, textSize, result))
         return Escaped();
     return result;
+}
+
+} // namespace
+
+ModuleCallResult RunProtected(const ReadingCall& call, int textSize, ErrorsInfoFn errorsInfo,
+                              int language) {
+    if (!call)
+        return Escaped();
+    const ReadingCallWithInfo withoutInfo = [&](int* corners, char* text, SYMBOL_INFO*) {
+        return call(corners, text);
+    };
+    return RunProtectedCall(withoutInfo, false, textSize, errorsInfo, language);
+}
+
+ModuleCallResult RunProtectedWithInfo(const ReadingCallWithInfo& call, int textSize,
+                                      ErrorsInfoFn errorsInfo, int language) {
+    return RunProtectedCall(call, true, textSize, errorsInfo, language);
+}
+
+ModuleCallResult ProtectedRecognizeEx(RecognizeExFn recognizeEx, ErrorsInfoFn errorsInfo,
+                                      lisomat::IMG picture, int left, int top, int right,
+                                      int bottom, int language) {
+    if (recognizeEx == nullptr)
+        return {};
+    const ReadingCallWithInfo call = [&](int* corners, char* text, SYMBOL_INFO* info) {
+        return recognizeEx(picture, left, top, right, bottom, corners, text, info);
+    };
+    return RunProtectedWithInfo(call, contract::kRecognizeTextSize, errorsInfo, language);
 }
 
 ModuleCallResult ProtectedRecognize(RecognizeFn recognize, ErrorsInfoFn errorsInfo,

@@ -30,7 +30,7 @@ void DrawOutline(lisomat::IMG display, const std::array<int, contract::kCornerCo
 enum class ReadingKind { Recognize, Decode };
 
 void CallActiveModules(const ModuleTable& modules, PreparedImage& prepared, bool oldFormat,
-                       ReadingKind kind, int language, ReadingReport& report) {
+                       ReadingKind kind, int language, bool withSymbolInfo, ReadingReport& report) {
     report.Result = contract::kInternalError;
     for (int i = 0; i < modules.ModuleCount; ++i) {
         if (!modules.IsActive(i))
@@ -41,12 +41,21 @@ void CallActiveModules(const ModuleTable& modules, PreparedImage& prepared, bool
             const auto recognize = modules.LookupFunction<RecognizeFn>(i, contract::kRecognize);
             if (recognize == nullptr)
                 continue;
+            const auto recognizeEx =
+                withSymbolInfo && !oldFormat
+                    ? modules.LookupFunction<RecognizeExFn>(i, contract::kRecognizeEx)
+                    : nullptr;
             const lisomat::IMG raw = prepared.RawImg.View();
-            call = oldFormat ? ProtectedRecognize(recognize, errorsInfo, raw, 0, 0, raw.Width - 1,
-                                                  raw.Height - 1, language)
-                             : ProtectedRecognize(recognize, errorsInfo, prepared.GrayImg.Get(),
-                                                  prepared.RoiLeft, prepared.RoiTop,
-                                                  prepared.RoiRight, prepared.RoiBottom, language);
+            call = recognizeEx != nullptr
+                       ? ProtectedRecognizeEx(recognizeEx, errorsInfo, prepared.GrayImg.Get(),
+                                              prepared.RoiLeft, prepared.RoiTop, prepared.RoiRight,
+                                              prepared.RoiBottom, language)
+                   : oldFormat
+                       ? ProtectedRecognize(recognize, errorsInfo, raw, 0, 0, raw.Width - 1,
+                                            raw.Height - 1, language)
+                       : ProtectedRecognize(recognize, errorsInfo, prepared.GrayImg.Get(),
+                                            prepared.RoiLeft, prepared.RoiTop, prepared.RoiRight,
+                                            prepared.RoiBottom, language);
         } else {
             const auto decode = modules.LookupFunction<DecodeFn>(i, contract::kDecode);
             if (decode == nullptr)
@@ -57,6 +66,7 @@ void CallActiveModules(const ModuleTable& modules, PreparedImage& prepared, bool
         if (call.Result == contract::kSuccess) {
             report.Text = call.Text;
             report.Corners = call.Corners;
+            report.Info = call.Info;
             break;
         }
         if (call.HasMessage)
@@ -66,7 +76,7 @@ void CallActiveModules(const ModuleTable& modules, PreparedImage& prepared, bool
 
 ReadingReport RunReading(const ModuleTable& modules, const Picture24& source,
                          const PrepareOptions& options, SizeLimits limits, const std::string& lang,
-                         ReadingKind kind) {
+                         ReadingKind kind, bool withSymbolInfo = false) {
     ReadingReport report;
     const bool oldFormat =
         kind == ReadingKind::Recognize && AnyActiveExports(modules, contract::kOldFormat);
@@ -80,7 +90,8 @@ ReadingReport RunReading(const ModuleTable& modules, const Picture24& source,
     }
     // The module changes and releases the picture it is given: copy it for display first.
     LibraryImage display(lisomat::Img8To24(prepared->GrayImg.Get()));
-    CallActiveModules(modules, *prepared, oldFormat, kind, ModuleLanguage(lang), report);
+    CallActiveModules(modules, *prepared, oldFormat, kind, ModuleLanguage(lang), withSymbolInfo,
+                      report);
     // Our own copy of the prepared picture is released here, once, by its owner.
     prepared.reset();
     if (report.Result == contract::kSuccess && kind == ReadingKind::Recognize &&
@@ -98,8 +109,9 @@ int ModuleLanguage(const std::string& lang) {
 
 ReadingReport RunRecognition(const ModuleTable& modules, const Picture24& source,
                              const PrepareOptions& options, SizeLimits limits,
-                             const std::string& lang) {
-    return RunReading(modules, source, options, limits, lang, ReadingKind::Recognize);
+                             const std::string& lang, bool withSymbolInfo) {
+    return RunReading(modules, source, options, limits, lang, ReadingKind::Recognize,
+                      withSymbolInfo);
 }
 
 ReadingReport RunDecoding(const ModuleTable& modules, const Picture24& source,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -224,6 +225,10 @@ TEST_F(FormWorkflows, PicturesArriveByDropAndByPaste) {
     const std::string path = PictureFile(dir, 40, 30);
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    // A drag enters the window first: that makes the window the drop's target.
+    QDragEnterEvent enter(QPoint(100, 200), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &enter);
+    EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(100, 200), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&form, &drop);
     ASSERT_TRUE(form.LeftImage()->HasPicture());
@@ -240,4 +245,41 @@ TEST_F(FormWorkflows, PicturesArriveByDropAndByPaste) {
     const unsigned char* topLeft = pasted.Pixel(0, 8);
     EXPECT_EQ(topLeft[0], 30);
     EXPECT_EQ(topLeft[2], 10);
+}
+
+// Labelled pictures read through the window: whatever a module reads must reach the text box
+// unchanged (character set and line ends), and the pure symbols must not all be missed.
+TEST_F(FormWorkflows, CorpusPicturesThroughTheButtons) {
+    const fs::path corpus = fs::path(TAVLIN_CORPUS_DIR) / "synthetic";
+    if (!fs::exists(corpus))
+        GTEST_SKIP() << "no corpus";
+    const struct {
+        const char* module;
+        const char* subset;
+    } runs[] = {{"quendil", "dm-pure"}, {"brisol_2", "az-pure"}};
+    for (const auto& run : runs) {
+        const fs::path module = WorkingModule(run.module);
+        if (!ModuleExports(module, "Recognize"))
+            continue;
+        WorkFolder work({{std::string(run.module) + ".so", module}}, Config(0));
+        TForm1 form(work.Str());
+        form.show();
+        int tried = 0, read = 0;
+        for (const auto& entry : fs::directory_iterator(corpus / run.subset)) {
+            const fs::path expected = fs::path(entry.path()).replace_extension(".txt");
+            if (entry.path().extension() != ".png" || !fs::exists(expected))
+                continue;
+            ++tried;
+            ASSERT_TRUE(form.OpenPicture(QString::fromStdString(entry.path().string())));
+            Click(form, "SpeedButton1");
+            if (form.StatusText() != QStringLiteral("The symbol was read"))
+                continue;
+            ++read;
+            QString want = QString::fromStdString(ReadFile(expected));
+            EXPECT_EQ(MemoText(form).remove(QLatin1Char('\r')), want.remove(QLatin1Char('\r')))
+                << entry.path();
+        }
+        EXPECT_GT(tried, 0) << run.subset;
+        EXPECT_GT(read, 0) << run.module << " read none of " << run.subset;
+    }
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "module_contract.h"
@@ -16,7 +17,8 @@ struct ModuleCallResult {
     std::array<int, contract::kCornerCount> Corners{}; // meaningful on success only
     std::string Text;                                  // decoded bytes, on success only
     bool HasMessage = false;                           // ErrorsInfo was called after a failure
-    std::string Message; // its bytes (Windows-1251 for the Russian language number)
+    std::string Message;             // its bytes (Windows-1251 for the Russian language number)
+    std::optional<SYMBOL_INFO> Info; // calls with a SYMBOL_INFO (RecognizeEx), on success only
 };
 
 // The reading call to protect: fills corners and text (a buffer of textSize bytes).
@@ -27,6 +29,19 @@ using ReadingCall = std::function<int(int* corners, char* text)>;
 // in the child only: the caller still owns, and must release, its own copy.
 ModuleCallResult RunProtected(const ReadingCall& call, int textSize, ErrorsInfoFn errorsInfo,
                               int language);
+
+// A reading call that also fills the SYMBOL_INFO it is given (Size already set).
+using ReadingCallWithInfo = std::function<int(int* corners, char* text, SYMBOL_INFO* info)>;
+
+// As RunProtected, and on success the record comes back too. Its TextLength, when it lies
+// inside the buffer, gives the text's length, NUL bytes included; a record whose Size was
+// changed is not believed.
+ModuleCallResult RunProtectedWithInfo(const ReadingCallWithInfo& call, int textSize,
+                                      ErrorsInfoFn errorsInfo, int language);
+
+ModuleCallResult ProtectedRecognizeEx(RecognizeExFn recognizeEx, ErrorsInfoFn errorsInfo,
+                                      lisomat::IMG picture, int left, int top, int right,
+                                      int bottom, int language);
 
 ModuleCallResult ProtectedRecognize(RecognizeFn recognize, ErrorsInfoFn errorsInfo,
                                     lisomat::IMG picture, int left, int top, int right, int bottom,

@@ -29,14 +29,18 @@ struct ReadingReport {
     std::array<int, contract::kCornerCount> Corners{}; // on success of Recognize
     std::optional<std::string> ModuleMessage;          // ErrorsInfo bytes after a module failure
     Picture24 Display; // the prepared picture, outlined in red after a successful Recognize
+    // On success, when asked for and the module exports RecognizeEx: GS1, ECI, structured
+    // append and the other facts of the symbol.
+    std::optional<SYMBOL_INFO> Info;
 };
 
 // Recognize on the active module: PrepareImage, size check, display copy, protected call
 // (the captured picture instead of the prepared one when the module exports OldFormat), red
-// outline of the corners with DrawLine.
+// outline of the corners with DrawLine. withSymbolInfo: a module that exports RecognizeEx is
+// called through it (not an old-format module), and the report carries its SYMBOL_INFO.
 ReadingReport RunRecognition(const ModuleTable& modules, const Picture24& source,
                              const PrepareOptions& options, SizeLimits limits,
-                             const std::string& lang);
+                             const std::string& lang, bool withSymbolInfo = false);
 
 // Decode on the active module: as RunRecognition, without corners or outline.
 ReadingReport RunDecoding(const ModuleTable& modules, const Picture24& source,

@@ -1,0 +1,9 @@
+// RecognizeEx: Recognize that also reports the symbol's facts (GS1, ECI, structured append,
+// macros, reader programming, symbology identifier) in the caller's SYMBOL_INFO.
+#include "module_contract.h"
+#include "recognition.h"
+
+MODULE_EXPORT int RecognizeEx(lisomat::IMG picture, int left, int top, int right, int bottom,
+                              int* points, char* text, SYMBOL_INFO* info) {
+    return orlath::RecognizeExported(picture, left, top, right, bottom, points, text, info);
+}
