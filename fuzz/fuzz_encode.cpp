@@ -28,9 +28,8 @@ void CheckExport(const std::string& text, int moduleSize, int modeIndex, int siz
 }
 
 // The mode codes of the module's mode list (ASCII, C40, TEXT, X12, EDIFACT, Base 256).
-constexpr int kModeCodes[] = {ecc200::kEncodeAscii, ecc200::kEncodeC40,
-                              ecc200::kEncodeText,  ecc200::kEncodeX12,
-                              ecc200::kEncodeEdifact, ecc200::kEncodeBase256};
+constexpr int kModeCodes[] = {ecc200::kEncodeAscii, ecc200::kEncodeC40,     ecc200::kEncodeText,
+                              ecc200::kEncodeX12,   ecc200::kEncodeEdifact, ecc200::kEncodeBase256};
 
 void CheckRoundTrip(const std::string& text, int modeIndex, int sizeIndex) {
     ecc200::ENCODE_REQUEST request;

@@ -32,8 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     const std::string again = fuzzing::ScratchPath() + ".dat";
     tavlin::Settings reread;
-    if (!tavlin::WriteSettings(again, settings) ||
-        tavlin::LoadSettings(again, table, reread) != 0)
+    if (!tavlin::WriteSettings(again, settings) || tavlin::LoadSettings(again, table, reread) != 0)
         std::abort();
     std::remove(again.c_str());
     if (reread.Lang != settings.Lang || reread.MaxCodeX != settings.MaxCodeX ||

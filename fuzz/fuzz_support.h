@@ -105,8 +105,8 @@ void RecognizeInput(const uint8_t* data, size_t size, RecognizeFunction recogniz
         return;
     std::vector<char> text(4000, 'x');
     int points[8] = {};
-    const int result = recognize(call.Picture, call.Left, call.Top, call.Right, call.Bottom,
-                                 points, text.data());
+    const int result =
+        recognize(call.Picture, call.Left, call.Top, call.Right, call.Bottom, points, text.data());
     if (result < -1 || result >= 1000)
         std::abort();
     if (result == 0)

@@ -57,10 +57,10 @@ GrayPicture SymbolPicture() {
         for (int j = 0; j < m.Columns; ++j)
             if (m.At(i, j) != 0)
                 for (int y = 0; y < kModule; ++y)
-                    std::memset(&p.rows[size_t(p.height - 1 - ((i + kQuiet) * kModule + y)) *
-                                            p.lineBytes +
-                                        (j + kQuiet) * kModule],
-                                0, kModule);
+                    std::memset(
+                        &p.rows[size_t(p.height - 1 - ((i + kQuiet) * kModule + y)) * p.lineBytes +
+                                (j + kQuiet) * kModule],
+                        0, kModule);
     return p;
 }
 #endif
@@ -88,8 +88,8 @@ struct Answer {
 
 // One call as the program makes it: the pixels from the library's heap, handed over.
 Answer RecognizeOnce(const GrayPicture& p) {
-    const lisomat::IMG view{const_cast<uint8_t*>(p.rows.data()), p.width, p.lineBytes, p.height,
-                            1, 1};
+    const lisomat::IMG view{
+        const_cast<uint8_t*>(p.rows.data()), p.width, p.lineBytes, p.height, 1, 1};
     lisomat::IMG picture;
     EXPECT_EQ(lisomat::CopyIMG(view, &picture), 0);
     std::vector<char> text(contract::kRecognizeTextSize, 0);

@@ -115,7 +115,7 @@ void ExpectConsistent(const lisomat::IMG& img) {
     lisomat::DeleteImg(img);
 }
 
-TEST_F(ResourceBounds, HeadersDeclaringHugePicturesAreRefusedBeforeAllocating) {
+TEST_F(ResourceBounds, HeadersDeclaringHugePicturesAreRefused) {
     // 20000 x 20000 and the extremes of the size fields; each file is a few dozen bytes.
     const std::array<std::array<int32_t, 2>, 4> sizes{
         {{20000, 20000}, {20000, -20000}, {INT32_MAX, 1}, {1, INT32_MIN}}};

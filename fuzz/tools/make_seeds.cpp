@@ -91,9 +91,9 @@ void PictureFiles() {
         PIX* pix;
         int format;
         const char* name;
-    } files[] = {{pix, IFF_PNG, "gray.png"},   {color, IFF_PNG, "color.png"},
+    } files[] = {{pix, IFF_PNG, "gray.png"},          {color, IFF_PNG, "color.png"},
                  {color, IFF_JFIF_JPEG, "color.jpg"}, {pix, IFF_BMP, "gray.bmp"},
-                 {pix, IFF_PNM, "gray.pgm"},   {pix, IFF_GIF, "gray.gif"},
+                 {pix, IFF_PNM, "gray.pgm"},          {pix, IFF_GIF, "gray.gif"},
                  {pix, IFF_TIFF, "gray.tif"}};
     for (const auto& f : files) {
         l_uint8* data = nullptr;
