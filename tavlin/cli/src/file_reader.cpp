@@ -69,7 +69,7 @@ bool FileReader::TryAttempt(const Picture24& picture, const PrepareOptions& opti
             continue;
         const ReadingReport report =
             setup_.Kind == ReadKind::Recognize
-                ? RunRecognition(modules_, picture, options, setup_.Limits, setup_.Lang)
+                ? RunRecognition(modules_, picture, options, setup_.Limits, setup_.Lang, true)
                 : RunDecoding(modules_, picture, options, setup_.Limits, setup_.Lang);
         if (!report.Prepared || report.TooLarge) {
             // The same preparation fails alike for every module.
@@ -93,6 +93,7 @@ void FileReader::RecordSuccess(int module, const ReadingReport& report, const Pi
                                const PrepareOptions& options, FileOutcome& outcome) const {
     outcome.Status = FileStatus::Read;
     outcome.Text = report.Text;
+    outcome.Info = report.Info;
     outcome.Message.clear();
     if (setup_.Kind != ReadKind::Recognize)
         return;

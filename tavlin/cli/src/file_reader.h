@@ -40,6 +40,9 @@ struct FileOutcome {
     std::string Text;   // decoded bytes
     // Corners in the file's pixel coordinates, origin top left (Recognize only).
     std::optional<std::array<int, 8>> Corners;
+    // GS1, ECI, structured append and the symbology identifier, when the module that read
+    // the picture reports them (RecognizeEx).
+    std::optional<SYMBOL_INFO> Info;
     std::string Message; // UTF-8; empty when read
     std::string Error;   // why an unreadable file could not be loaded
     double Milliseconds = 0;

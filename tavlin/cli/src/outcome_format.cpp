@@ -1,10 +1,40 @@
 #include "outcome_format.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "text_output.h"
 
 namespace tavlin::cli {
+namespace {
+
+// "gs1", "eci", "symbology" and "structured_append": null when the module reported none.
+std::string SymbolInfoJson(const std::optional<SYMBOL_INFO>& info) {
+    if (!info)
+        return ",\"gs1\":null,\"eci\":null,\"symbology\":null,\"structured_append\":null";
+    std::string json = ",\"gs1\":";
+    json += info->Gs1 != 0 ? "true" : "false";
+    json += ",\"eci\":[";
+    const int listed = std::clamp(info->EciCount, 0, contract::kMaxEciMarks);
+    for (int i = 0; i < listed; ++i) {
+        json += i == 0 ? "" : ",";
+        json += "{\"number\":" + std::to_string(info->Eci[i]) +
+                ",\"offset\":" + std::to_string(info->EciOffset[i]) + "}";
+    }
+    json += "],\"symbology\":";
+    json += JsonString(ValidUtf8(std::string(info->Symbology, strnlen(info->Symbology, 4))));
+    json += ",\"structured_append\":";
+    if (info->SequencePosition > 0)
+        json += "{\"position\":" + std::to_string(info->SequencePosition) +
+                ",\"count\":" + std::to_string(info->SequenceCount) +
+                ",\"file_id\":" + std::to_string(info->FileId) + "}";
+    else
+        json += "null";
+    return json;
+}
+
+} // namespace
 
 std::string OutcomeJson(const FileOutcome& outcome) {
     const bool read = outcome.Status == FileStatus::Read;
@@ -23,6 +53,7 @@ std::string OutcomeJson(const FileOutcome& outcome) {
     } else {
         json += "null";
     }
+    json += SymbolInfoJson(outcome.Info);
     json += ",\"message\":" + JsonString(outcome.Message);
     char ms[32];
     std::snprintf(ms, sizeof ms, "%.1f", outcome.Milliseconds);

@@ -7,7 +7,8 @@
 
 namespace tavlin::cli {
 
-// One JSON object, without a line end: file, result, module, text, corners, message, ms,
+// One JSON object, without a line end: file, result, module, text, corners, gs1, eci,
+// symbology, structured_append, message, ms,
 // and error for a file that could not be loaded. Absent values are null.
 std::string OutcomeJson(const FileOutcome& outcome);
 

@@ -34,7 +34,8 @@ constexpr const char* kReadingOptions =
   --try-harder        when the first try fails, sweep thresholds, adaptive on/off, zoom
                       and light-on-dark inversion, stopping at the first read
   --json              one JSON object per file and line: file, result (0 when read),
-                      module, text, corners, message, ms
+                      module, text, corners, gs1, eci, symbology, structured_append,
+                      message, ms
   --raw               print the decoded bytes unchanged (default: ISO 8859-1 to UTF-8)
   -j, --jobs N        pictures read in parallel (default: one per processor); results
                       keep the order of the files

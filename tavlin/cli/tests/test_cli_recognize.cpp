@@ -94,8 +94,10 @@ TEST(CliRecognize, JsonGivesOneObjectPerFileWithTheAgreedFields) {
         ASSERT_TRUE(object.has_value()) << run.Out;
 
     const Json& read = *objects[0];
-    const std::set<std::string> fields{"file",    "result",  "module", "text",
-                                       "corners", "message", "ms"};
+    const std::set<std::string> fields{"file",    "result",    "module",
+                                       "text",    "corners",   "gs1",
+                                       "eci",     "symbology", "structured_append",
+                                       "message", "ms"};
     std::set<std::string> keys;
     for (const auto& [key, value] : read.Object())
         keys.insert(key);

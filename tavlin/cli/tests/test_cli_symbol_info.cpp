@@ -12,7 +12,7 @@ using namespace clitest;
 
 namespace {
 
-const std::string kCorpus = std::string(TAVLIN_CORPUS_DIR) + "/datamatrix/";
+const std::string kPictures = (kCorpus / "datamatrix").string() + "/";
 
 // The one JSON object of a single-file run (null when there is none).
 Json Only(const RunResult& run) {
@@ -28,11 +28,11 @@ bool Bool(const Json& value) {
 } // namespace
 
 TEST(CliSymbolInfo, CorpusSymbolsReportTheirFacts) {
-    if (!std::filesystem::exists(kCorpus + "gs1-figure-4.15.1-2-32x32.png"))
+    if (!std::filesystem::exists(kPictures + "gs1-figure-4.15.1-2-32x32.png"))
         GTEST_SKIP() << "corpus not present";
     // Two pixels a module: read enlarged.
     const Json gs1 = Only(RunCli({"recognize", "--json", "--zoom", "on", "--module", "all",
-                                  kCorpus + "gs1-figure-4.15.1-2-32x32.png"}));
+                                  kPictures + "gs1-figure-4.15.1-2-32x32.png"}));
     ASSERT_EQ(gs1["result"].Number(), 0);
     EXPECT_TRUE(Bool(gs1["gs1"]));
     EXPECT_EQ(gs1["symbology"].String(), "]d2");
@@ -40,7 +40,7 @@ TEST(CliSymbolInfo, CorpusSymbolsReportTheirFacts) {
     EXPECT_TRUE(gs1["structured_append"].IsNull());
 
     const Json eci = Only(RunCli(
-        {"recognize", "--json", "--zoom", "on", "--module", "all", kCorpus + "eci-mixed.png"}));
+        {"recognize", "--json", "--zoom", "on", "--module", "all", kPictures + "eci-mixed.png"}));
     ASSERT_EQ(eci["result"].Number(), 0);
     EXPECT_FALSE(Bool(eci["gs1"]));
     EXPECT_EQ(eci["symbology"].String(), "]d4");

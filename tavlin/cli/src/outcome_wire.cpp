@@ -1,0 +1,93 @@
+#include "outcome_wire.h"
+
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+namespace tavlin::cli {
+namespace {
+
+template <class T> void Put(std::string& out, T value) {
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+void PutText(std::string& out, const std::string& text) {
+    Put<std::uint64_t>(out, text.size());
+    out += text;
+}
+
+class WireReader {
+  public:
+    explicit WireReader(std::string_view bytes) : bytes_(bytes) {}
+    template <class T> bool Get(T& value) {
+        if (bytes_.size() - at_ < sizeof value)
+            return false;
+        std::memcpy(&value, bytes_.data() + at_, sizeof value);
+        at_ += sizeof value;
+        return true;
+    }
+    bool GetText(std::string& text) {
+        std::uint64_t size = 0;
+        if (!Get(size) || size > bytes_.size() - at_)
+            return false;
+        text.assign(bytes_.substr(at_, size));
+        at_ += size;
+        return true;
+    }
+    bool AtEnd() const { return at_ == bytes_.size(); }
+
+  private:
+    std::string_view bytes_;
+    std::size_t at_ = 0;
+};
+
+} // namespace
+
+std::string SerializeOutcome(const FileOutcome& outcome) {
+    std::string out;
+    PutText(out, outcome.File);
+    Put<std::int32_t>(out, static_cast<std::int32_t>(outcome.Status));
+    Put<std::int32_t>(out, outcome.Result);
+    PutText(out, outcome.Module);
+    PutText(out, outcome.Text);
+    Put<std::int32_t>(out, outcome.Corners ? 1 : 0);
+    for (const int coordinate : outcome.Corners.value_or(std::array<int, 8>{}))
+        Put<std::int32_t>(out, coordinate);
+    // The record is plain data and both ends are the same program: its bytes go as they are.
+    static_assert(std::is_trivially_copyable_v<SYMBOL_INFO>);
+    Put<std::int32_t>(out, outcome.Info ? 1 : 0);
+    Put<SYMBOL_INFO>(out, outcome.Info.value_or(SYMBOL_INFO{}));
+    PutText(out, outcome.Message);
+    PutText(out, outcome.Error);
+    Put<double>(out, outcome.Milliseconds);
+    return out;
+}
+
+std::optional<FileOutcome> DeserializeOutcome(std::string_view bytes) {
+    WireReader in(bytes);
+    FileOutcome outcome;
+    std::int32_t status = 0, result = 0, hasCorners = 0, hasInfo = 0;
+    SYMBOL_INFO info{};
+    std::array<std::int32_t, 8> corners{};
+    bool ok = in.GetText(outcome.File) && in.Get(status) && in.Get(result) &&
+              in.GetText(outcome.Module) && in.GetText(outcome.Text) && in.Get(hasCorners);
+    for (std::int32_t& coordinate : corners)
+        ok = ok && in.Get(coordinate);
+    ok = ok && in.Get(hasInfo) && in.Get(info) && in.GetText(outcome.Message) &&
+         in.GetText(outcome.Error) && in.Get(outcome.Milliseconds) && in.AtEnd();
+    if (!ok || status < 0 || status > static_cast<std::int32_t>(FileStatus::Unreadable))
+        return std::nullopt;
+    outcome.Status = static_cast<FileStatus>(status);
+    outcome.Result = result;
+    if (hasInfo)
+        outcome.Info = info;
+    if (hasCorners) {
+        std::array<int, 8> copied{};
+        for (std::size_t k = 0; k < copied.size(); ++k)
+            copied[k] = corners[k];
+        outcome.Corners = copied;
+    }
+    return outcome;
+}
+
+} // namespace tavlin::cli
