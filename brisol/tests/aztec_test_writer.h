@@ -183,9 +183,9 @@ inline void DrawModeMessage(ModuleMatrix& m, bool compact, int h, int layers, in
 }
 
 // Draws a symbol carrying the data bits. Throws when they do not fit.
-inline ModuleMatrix DrawAztec(const BitStream& data, SymbolSpec spec) {
-    const int w = spec.layers <= 2 ? 6 : spec.layers <= 8 ? 8 : 10;
-    const auto positions = DataPositions(spec.compact, spec.layers);
+inline ModuleMatrix DrawAztec(const BitStream& data, SymbolSpec shape) {
+    const int w = shape.layers <= 2 ? 6 : shape.layers <= 8 ? 8 : 10;
+    const auto positions = DataPositions(shape.compact, shape.layers);
     const int capacity = static_cast<int>(positions.size());
     const int total = capacity / w;
     std::vector<unsigned> words = StuffIntoCodewords(data.bits, w);
@@ -199,10 +199,10 @@ inline ModuleMatrix DrawAztec(const BitStream& data, SymbolSpec spec) {
         for (int b = w - 1; b >= 0; --b)
             reading.push_back(static_cast<uint8_t>(word >> b & 1u));
 
-    const int h = OuterDistance(spec.compact, spec.layers);
+    const int h = OuterDistance(shape.compact, shape.layers);
     ModuleMatrix m{2 * h + 1, std::vector<uint8_t>((2 * h + 1) * (2 * h + 1), 0)};
-    DrawFinder(m, spec.compact, h);
-    DrawModeMessage(m, spec.compact, h, spec.declaredLayers ? spec.declaredLayers : spec.layers,
+    DrawFinder(m, shape.compact, h);
+    DrawModeMessage(m, shape.compact, h, shape.declaredLayers ? shape.declaredLayers : shape.layers,
                     dataWords);
     for (int k = 0; k < capacity; ++k) // the stored order is the reading order reversed
         m.Set(positions[k].first + h, positions[k].second + h, reading[capacity - 1 - k]);

@@ -186,9 +186,9 @@ TEST(Recognize, RandomDamageNeverGivesAWrongText) {
 TEST(Recognize, DeclaredLayersBeyondWhatCanBeRead) {
     BitStream s;
     s.PutBinary("too many layers");
-    SymbolSpec spec{false, 2};
-    spec.declaredLayers = 25; // no codeword size exists for it
-    EXPECT_EQ(ReadRendered(Render(DrawAztec(s, spec), {4, 3}), kBrisol1).code, kDataCheck);
+    SymbolSpec shape{false, 2};
+    shape.declaredLayers = 25; // no codeword size exists for it
+    EXPECT_EQ(ReadRendered(Render(DrawAztec(s, shape), {4, 3}), kBrisol1).code, kDataCheck);
     if (!ToolAvailable("ZXingWriter"))
         return;
     const ModuleMatrix big = ZxingAztec(SampleText(1100, 3)); // more than 11 layers
