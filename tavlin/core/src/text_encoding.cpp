@@ -19,6 +19,19 @@ constexpr std::array<std::uint16_t, 64> kCp1251High = {
     0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457, // B8
 };
 
+bool IsValidUtf8(std::string_view text) {
+    std::uint32_t code = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = Utf8SequenceLength(text, i, code);
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+} // namespace
+
 void AppendUtf8(std::string& out, std::uint32_t code) {
     if (code < 0x80) {
         out.push_back(static_cast<char>(code));
@@ -62,19 +75,6 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t i, std::uint32
         return 0;
     return length;
 }
-
-bool IsValidUtf8(std::string_view text) {
-    std::uint32_t code = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = Utf8SequenceLength(text, i, code);
-        if (length == 0)
-            return false;
-        i += length;
-    }
-    return true;
-}
-
-} // namespace
 
 std::string Cp1251ToUtf8(std::string_view bytes) {
     std::string out;

@@ -1,6 +1,8 @@
 // Conversions between the 8-bit texts that cross file and module boundaries and UTF-8.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,13 @@ std::string SymbolBytesToUtf8(std::string_view bytes);
 std::string Utf8ToSymbolBytes(std::string_view utf8);
 
 // Line ends for the text box: "\r\n" becomes "\n". And back: "\n" becomes "\r\n".
+// Appends one code point (below U+10000) as UTF-8.
+void AppendUtf8(std::string& out, std::uint32_t code);
+
+// Length of the well-formed UTF-8 sequence starting at text[i] (its code point in code), or 0
+// when there is none: overlong forms, surrogates and code points above U+10FFFF are refused.
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t i, std::uint32_t& code);
+
 std::string CrLfToLf(std::string_view text);
 std::string LfToCrLf(std::string_view text);
 
