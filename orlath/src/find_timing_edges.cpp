@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "recognition.h"
+#include "timing_edge_fit.h"
 
 namespace orlath {
 namespace {
@@ -70,9 +71,13 @@ double SweepStart(F_LINE line, C_POINTd pivot, F_LINE other, C_POINTd reference)
     return viaPlus > viaMinus ? kQuarterTurn : -kQuarterTurn;
 }
 
+// The sweep finds the edge's direction to within a step or two; the fit then settles the
+// line onto the middle of the module row so that long edges of small modules count right.
 F_LINE SweepTimingEdge(const lisomat::IMG& picture, F_LINE line, C_POINTd pivot, C_POINTd towards,
                        double start) {
-    return lisomat::AccuracyLine2(picture, line, pivot, towards, start, -start, kSweepSteps);
+    const F_LINE swept =
+        lisomat::AccuracyLine2(picture, line, pivot, towards, start, -start, kSweepSteps);
+    return FitTimingEdge(picture, swept, line, pivot, towards);
 }
 
 bool CounterClockwise(const RECOGNITION& r) {

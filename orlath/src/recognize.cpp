@@ -81,9 +81,9 @@ int RecognizeSymbol(RECOGNITION& record) {
         const int code = kStages[i](record);
         if (code == kContinue)
             continue;
-        // No symbol size along the timing edges may mean the leg ends were pulled past the
-        // first module row of a large symbol: once, pull them in less and measure again.
-        if (code == kBadModuleCount && !record.shortLegPull) {
+        // A failure once the L is found may mean the leg ends were pulled past the first
+        // module row of a large symbol: once, pull them in less and measure again.
+        if (i >= kRetryFrom && !record.shortLegPull) {
             record.shortLegPull = true;
             i = kRetryFrom - 1;
             continue;

@@ -11,10 +11,8 @@ namespace {
 
 using namespace orlath_test;
 
-// Readings among the hard cases that succeed today (see HardCasesRecordedCount).
-constexpr int kHardCasesFloor = 20;
 // Readings at other than right angles that succeed today (see AnyAngleRecordedCount).
-constexpr int kAnyAngleFloor = 51;
+constexpr int kAnyAngleFloor = 55;
 
 struct SymbolCase {
     const char* name;
@@ -25,7 +23,9 @@ struct SymbolCase {
 };
 
 // Square sizes from one to six regions a side (one to ten blocks), every rectangle, module
-// sizes 4 to 10.
+// sizes 3 to 10. Three-pixel modules leave no slack for a grid laid half a pixel off; long
+// edges of small modules need timing lines that stay inside their row from end to end; the
+// largest symbols need the leg ends pulled in less than 1 % of a leg.
 const SymbolCase kOwnSymbols[] = {
     {"s10_m4", "1234", 10, 10, 4},
     {"s12_m4", "Hi!", 12, 12, 4},
@@ -46,6 +46,18 @@ const SymbolCase kOwnSymbols[] = {
     {"s20_m8", "module size 8", 20, 20, 8},
     {"s14_m10", "size ten", 14, 14, 10},
     {"s18_m9", "module 9", 18, 18, 9},
+    {"s12_m3", "Hi!", 12, 12, 3},
+    {"s32_m3", "two by two", 32, 32, 3},
+    {"s64_m3", "sixty-four", 64, 64, 3},
+    {"s96_m3", "ninety-six", 96, 96, 3},
+    {"r12x36_m3", "12 by 36", 12, 36, 3},
+    {"r16x48_m3", "16 by 48", 16, 48, 3},
+    {"s104_m5", "one hundred and four", 104, 104, 5},
+    {"s120_m4", "one hundred and twenty", 120, 120, 4},
+    {"s132_m3", "one hundred and thirty-two", 132, 132, 3},
+    {"s144_m3", "the largest symbol at three pixels a module", 144, 144, 3},
+    {"s144_m6", "the largest symbol: 144 x 144, ten blocks", 144, 144, 6},
+    {"s144_m8", "eight pixels", 144, 144, 8},
 };
 
 class OwnSymbols : public testing::TestWithParam<SymbolCase> {};
@@ -64,45 +76,6 @@ TEST_P(OwnSymbols, ReadInEveryQuarterTurn) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, OwnSymbols, testing::ValuesIn(kOwnSymbols),
                          [](const auto& p) { return std::string(p.param.name); });
-
-// Where the method runs out of slack. Three-pixel modules: the outline runs along the
-// marked pixels half a pixel outside the symbol and the cell discs are barely wider than a
-// module, so some turns misread. Over 100 modules a side at small module sizes: one sweep
-// step moves the far end of an edge line by more than half a module. Records how many of these
-// readings succeed; any reading must give the right text.
-TEST(OwnSymbols, HardCasesRecordedCount) {
-    const SymbolCase cases[] = {
-        {"s12_m3", "Hi!", 12, 12, 3},
-        {"s24_m3", "twenty-four", 24, 24, 3},
-        {"s32_m3", "two by two", 32, 32, 3},
-        {"s52_m3", "fifty-two", 52, 52, 3},
-        {"s64_m3", "sixty-four", 64, 64, 3},
-        {"s96_m3", "ninety-six", 96, 96, 3},
-        {"r12x36_m3", "12 by 36", 12, 36, 3},
-        {"r16x48_m3", "16 by 48", 16, 48, 3},
-        {"s104_m5", "one hundred and four", 104, 104, 5},
-        {"s120_m4", "one hundred and twenty", 120, 120, 4},
-        {"s144_m6", "the largest symbol: 144 x 144, ten blocks", 144, 144, 6},
-    };
-    int read = 0, tried = 0;
-    std::string readNames;
-    for (const SymbolCase& c : cases) {
-        const Raster upright =
-            DrawModules(EncodeModules(c.text, c.rows, c.columns), c.moduleSize, 2);
-        for (int turns = 0; turns < 4; ++turns, ++tried) {
-            const Reading r = Read(Prepare(TurnQuarters(upright, turns)));
-            EXPECT_GE(r.code, 0) << c.name;
-            if (r.code != 0)
-                continue;
-            EXPECT_EQ(r.text, c.text) << c.name << " turned " << 90 * turns;
-            ++read;
-            readNames += " " + std::string(c.name) + "/" + std::to_string(90 * turns);
-        }
-    }
-    std::cout << "hard cases: " << read << " of " << tried << " read:" << readNames << "\n";
-    RecordProperty("read", read);
-    EXPECT_GE(read, kHardCasesFloor);
-}
 
 // Turned by angles other than right angles, with the gray edges a camera gives, thresholded
 // as the program does. Diagonal turns (45 and 135 degrees) put the outline's extreme points

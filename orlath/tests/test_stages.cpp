@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "recognition.h"
+#include "symbol_pictures.h"
+#include "timing_edge_fit.h"
 
 namespace {
 
@@ -86,6 +88,60 @@ TEST(ScaleWidths, CollapsedTimingEdgeIsRefused) {
     orlath::RECOGNITION r = UprightRecord();
     r.cornerD = {10.5, 110}; // on top of B: no span along B-D
     EXPECT_EQ(orlath::ScaleWidths(r), orlath::kGridFailed);
+}
+
+// A timing row of 144 three-pixel modules over rows of pseudo-random data, as the top of
+// the largest symbol at its smallest module size. In buffer coordinates (bottom row first).
+struct TimingRow {
+    static constexpr int kModules = 144, kModule = 3, kLeft = 6, kTop = 6, kDataRows = 6;
+    orlath_test::Raster raster{kModules * kModule + 2 * kLeft, 40, 255};
+    TimingRow() {
+        unsigned seed = 12345;
+        for (int row = 0; row <= kDataRows; ++row)
+            for (int m = 0; m < kModules; ++m) {
+                seed = seed * 1103515245 + 12345;
+                const bool dark = row == 0 ? m % 2 == 0 : (seed >> 16) % 2 == 0;
+                for (int dy = 0; dy < kModule; ++dy)
+                    for (int dx = 0; dx < kModule; ++dx)
+                        if (dark)
+                            raster.at(kLeft + m * kModule + dx, kTop + row * kModule + dy) = 0;
+            }
+    }
+    // The middle of the timing row at raster column x, in buffer coordinates.
+    C_POINTd Middle(double x) const { return {x, raster.height - 1 - (kTop + 1.0)}; }
+};
+
+// Runs from the first to the last dark one along line from a to b: 143 inside the row.
+int RunsAlong(const lisomat::IMG& picture, F_LINE line, C_POINTd a, C_POINTd b) {
+    return lisomat::ReturnDifference(picture, a, b, line, 1);
+}
+
+// The angle sweep can settle a few 0.01-radian steps off; over 432 pixels one step moves the
+// far end by more than a module. The fit brings the line back inside the row end to end.
+TEST(FitTimingEdge, SettlesALineSeveralStepsOffOntoTheRow) {
+    const TimingRow row;
+    lisomat::IMG picture = orlath_test::Prepare(row.raster);
+    const C_POINTd from = row.Middle(row.kLeft);
+    const C_POINTd farEnd = row.Middle(row.kLeft + row.kModules * row.kModule);
+    const F_LINE straight = lisomat::MakeLine(from, farEnd);
+    for (double steps : {-6.0, -2.0, 1.0, 3.0}) {
+        const F_LINE swept = lisomat::TurnLine(straight, steps * 0.7853981633974483 / 80, from);
+        ASSERT_LT(RunsAlong(picture, swept, from, farEnd), 143) << steps;
+        const F_LINE fitted = orlath::FitTimingEdge(picture, swept, straight, from, farEnd);
+        EXPECT_EQ(RunsAlong(picture, fitted, from, farEnd), 143) << steps;
+        EXPECT_NEAR(fitted.K, 0, 0.003) << steps;
+    }
+    lisomat::DeleteByte(picture.Data);
+}
+
+TEST(FitTimingEdge, KeepsTheSweptLineWhenNothingNearbyAlternates) {
+    orlath_test::Raster blank(200, 40, 255);
+    lisomat::IMG picture = orlath_test::Prepare(blank);
+    const F_LINE swept = Line(1, 0.01, 20);
+    const F_LINE fitted = orlath::FitTimingEdge(picture, swept, Line(1, 0, 20), {5, 20}, {190, 20});
+    EXPECT_EQ(fitted.K, swept.K);
+    EXPECT_EQ(fitted.B, swept.B);
+    lisomat::DeleteByte(picture.Data);
 }
 
 } // namespace
