@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "lisomat.h"
+#include "rounding.h"
 
 namespace lisomat {
 
@@ -138,14 +139,7 @@ C_POINT PointDI(C_POINTd p) {
 // Values beyond the int range (and NaN, which comes from degenerate lines) are pinned to a
 // defined result instead of an undefined conversion.
 int round(double v) {
-    if (std::isnan(v))
-        return 0;
-    if (v >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    if (v <= static_cast<double>(INT_MIN))
-        return INT_MIN;
-    int t = static_cast<int>(v);
-    return t <= v - 0.5 ? t + 1 : t;
+    return RoundHalfUp(v);
 }
 
 double absf(double v) {

@@ -7,6 +7,7 @@
 
 #include "image_layout.h"
 #include "lisomat.h"
+#include "rounding.h"
 #include "run_table.h"
 
 namespace lisomat {
@@ -36,12 +37,11 @@ bool Inside(const IMG& img, int x, int y) {
     return x >= 0 && y >= 0 && x < img.Width && y < img.Height;
 }
 
-} // namespace
-
-int BlackWhite(IMG img, int index, int x, int y) {
-    if (!Inside(img, x, y) || !HoldsPixels(img))
+// One sample of a walk into the run table: index 0 opens the table, later samples extend the
+// last run or open a new one. Answers 2 once the table is full.
+int RecordSample(RunTable& t, const IMG& img, int index, int x, int y) {
+    if (!Inside(img, x, y))
         return 0;
-    RunTable& t = ThreadRunTable();
     const unsigned char black = PixelValue(img, x, y) == 0 ? 1 : 0;
     if (index == 0) {
         t.count = 1;
@@ -71,22 +71,31 @@ int BlackWhite(IMG img, int index, int x, int y) {
     return t.count == RunTable::kCapacity ? 2 : 0;
 }
 
+} // namespace
+
+int BlackWhite(IMG img, int index, int x, int y) {
+    if (!HoldsPixels(img))
+        return 0;
+    return RecordSample(ThreadRunTable(), img, index, x, y);
+}
+
 // One sample per step of the running coordinate (x for type 1, y otherwise), from one step
 // before a up to b inclusive. Samples outside the picture are ignored by BlackWhite, so the
 // stretches of the walk that lie wholly outside the picture are skipped.
 int OnBlackWhite(IMG img, C_POINTd a, C_POINTd b, F_LINE line) {
-    ThreadRunTable().count = 0;
-    if (!Usable(a) || !Usable(b))
+    RunTable& t = ThreadRunTable();
+    t.count = 0;
+    if (!Usable(a) || !Usable(b) || !HoldsPixels(img))
         return 0;
     const bool alongX = line.Type == 1;
     const double start = alongX ? a.x : a.y;
     const double end = alongX ? b.x : b.y;
     const int u = start <= end ? 1 : -1;
     const int64_t limit = alongX ? img.Width : img.Height;
-    const int64_t stop = round(end + u);
+    const int64_t stop = RoundHalfUp(end + u);
     auto runAt = [&](int64_t o) -> int64_t {
         const double v = start + static_cast<double>(u * o);
-        return alongX ? round(v) : static_cast<int64_t>(std::trunc(v));
+        return alongX ? RoundHalfUp(v) : static_cast<int64_t>(std::trunc(v));
     };
     for (int64_t o = -1;; ++o) {
         const int64_t r = runAt(o);
@@ -102,10 +111,10 @@ int OnBlackWhite(IMG img, C_POINTd a, C_POINTd b, F_LINE line) {
             continue;
         }
         const int run = static_cast<int>(r);
-        const int other = round(line.K * run + line.B);
+        const int other = RoundHalfUp(line.K * run + line.B);
         const int x = alongX ? run : other;
         const int y = alongX ? other : run;
-        if (BlackWhite(img, o == -1 ? 0 : 1, x, y) == 2)
+        if (RecordSample(t, img, o == -1 ? 0 : 1, x, y) == 2)
             break;
     }
     return 0;
