@@ -3,6 +3,9 @@
 #include "aztec_decode.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 namespace brisol {
 namespace {
@@ -139,7 +142,52 @@ struct DecoderState {
     Phase phase = Phase::Characters;
     int remaining = 0; // bytes of a binary run, or ECI digits still to read
     int eciValue = 0;
+    int charactersRead = 0;     // character words looked up so far
+    bool appendLatches = false; // the message opened with M/L then U/L
 };
+
+// A message that opens with M/L, U/L (a pair no encoder writes otherwise) carries a
+// structured-append header (ISO/IEC 24778, 8): an optional message id between spaces, then
+// two capitals for the symbol's position and the sequence length (A = 1 ... Z = 26).
+void NoteOpening(DecoderState& s, Mode table, int v) {
+    constexpr int kModeLatchWord = 29; // M/L in Upper, U/L in Mixed
+    if (s.charactersRead == 0)
+        s.appendLatches = table == Mode::Upper && v == kModeLatchWord;
+    else if (s.charactersRead == 1)
+        s.appendLatches = s.appendLatches && table == Mode::Mixed && v == kModeLatchWord;
+    ++s.charactersRead;
+}
+
+bool Capital(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+
+// Moves the structured-append header out of the text into its fields; a malformed header
+// is left in the text.
+void TakeAppendHeader(DecodedText& out) {
+    const std::string_view text(out.text.data(), static_cast<size_t>(out.textLength));
+    size_t at = 0;
+    std::string id;
+    if (!text.empty() && text[0] == ' ') {
+        const size_t close = text.find(' ', 1);
+        if (close == std::string_view::npos)
+            return;
+        id.assign(text.substr(1, close - 1));
+        at = close + 1;
+    }
+    if (text.size() < at + 2 || !Capital(text[at]) || !Capital(text[at + 1]))
+        return;
+    const int position = text[at] - 'A' + 1, count = text[at + 1] - 'A' + 1;
+    if (position > count)
+        return;
+    const size_t header = at + 2;
+    std::memmove(out.text.data(), out.text.data() + header, text.size() - header);
+    out.textLength -= static_cast<int>(header);
+    out.text[static_cast<size_t>(out.textLength)] = '\0';
+    out.sequencePosition = position;
+    out.sequenceCount = count;
+    out.messageId = std::move(id);
+}
 
 int WordSize(const DecoderState& s) {
     switch (s.phase) {
@@ -232,6 +280,7 @@ void ProcessWord(DecoderState& s, DecodedText& out, int v) {
         s.mode = s.returnMode;
         s.shift = Shift::None;
     }
+    NoteOpening(s, table, v);
     const Character c = Lookup(table, v);
     // A binary shift reached through an Upper shift (the way out of Digit mode) returns to
     // the mode it was invoked from: Upper.
@@ -265,6 +314,8 @@ int DecodeAztecCodewords(DecodedText& out, int d, uint8_t w, std::span<const uns
             }
         }
     }
+    if (state.appendLatches)
+        TakeAppendHeader(out);
     return 0;
 }
 

@@ -31,6 +31,14 @@ struct IntCodecDeleter {
 };
 
 // Shortened code of n symbols over GF(2^w), n - d check symbols, roots alpha^1, alpha^2...
+// The codec answers the number of corrected symbols, or a negative number when the word is
+// beyond correction (-1, and in this build of the library also -2 and -3). More corrections
+// than half the check symbols lie beyond what the code can tell apart (with an odd number of
+// check symbols the codec sometimes reports one more): refused as well.
+bool WithinCorrection(int corrected, int checkSymbols) {
+    return corrected >= 0 && 2 * corrected <= checkSymbols;
+}
+
 bool CorrectBytes(std::vector<uint8_t>& data, int d, int w) {
     const int n = static_cast<int>(data.size());
     const int full = (1 << w) - 1;
@@ -40,7 +48,7 @@ bool CorrectBytes(std::vector<uint8_t>& data, int d, int w) {
         init_rs_char(w, FieldPolynomial(w), 1, 1, n - d, full - n));
     if (!codec)
         return false;
-    return decode_rs_char(codec.get(), data.data(), nullptr, 0) != -1;
+    return WithinCorrection(decode_rs_char(codec.get(), data.data(), nullptr, 0), n - d);
 }
 
 bool CorrectInts(std::vector<unsigned>& data, int d, int w) {
@@ -52,7 +60,7 @@ bool CorrectInts(std::vector<unsigned>& data, int d, int w) {
         init_rs_int(w, FieldPolynomial(w), 1, 1, n - d, full - n));
     if (!codec)
         return false;
-    return decode_rs_int(codec.get(), data.data(), nullptr, 0) != -1;
+    return WithinCorrection(decode_rs_int(codec.get(), data.data(), nullptr, 0), n - d);
 }
 
 } // namespace

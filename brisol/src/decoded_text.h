@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace brisol {
 
@@ -13,6 +14,11 @@ struct DecodedText {
     std::array<char, kTextSize> text{};
     int textLength = 0; // bytes written, not counting the zero byte
     int eci = -1;       // the last ECI designator met, -1 for none
+    // Structured append (ISO/IEC 24778, 8): this symbol's place in its sequence, 0 when the
+    // message is not part of one; the message id, empty when the header has none.
+    int sequencePosition = 0;
+    int sequenceCount = 0;
+    std::string messageId;
 
     // Appends one byte; a full buffer drops it (returns false).
     bool Append(uint8_t byte) {
@@ -26,6 +32,9 @@ struct DecodedText {
         textLength = 0;
         text[0] = '\0';
         eci = -1;
+        sequencePosition = 0;
+        sequenceCount = 0;
+        messageId.clear();
     }
 };
 

@@ -85,6 +85,46 @@ TEST(DecodeAztecCodewords, WordStreams) {
     }
 }
 
+// M/L, U/L at the start announce a structured-append header: its id and the two position
+// letters leave the text for their fields. The stream of the corpus sample "4 of 7" with id
+// "Z1.txt", then the same header without an id, and openings that are no header.
+TEST(DecodeAztecCodewords, StructuredAppendHeaderLeavesTheText) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<unsigned, int>> words;
+        std::string text, id;
+        int position, count;
+    };
+    const std::pair<unsigned, int> ml{29, 5}, ul{29, 5}, space{1, 5};
+    const std::vector<Case> cases = {
+        {"id Z1.txt, 4 of 7",
+         {ml,      ul,      space,   {27, 5}, {30, 5}, {3, 4},  {13, 4}, {14, 4},
+          {28, 5}, {21, 5}, {25, 5}, {21, 5}, space,   {28, 5}, {5, 5},  {28, 5},
+          {8, 5},  {30, 5}, {5, 4},  {6, 4},  {7, 4},  {8, 4}},
+         "3456",
+         "Z1.txt",
+         4,
+         7},
+        {"no id, 2 of 3", {ml, ul, {3, 5}, {4, 5}, {25, 5}}, "X", "", 2, 3},
+        {"letters in the wrong order stay", {ml, ul, {4, 5}, {3, 5}, {25, 5}}, "CBX", "", 0, 0},
+        {"M/L alone is no header", {ml, {28, 5}, {3, 5}, {4, 5}}, "bc", "", 0, 0},
+        {"U/L, M/L later is no header", {{3, 5}, {4, 5}, ml, ul, {5, 5}, {6, 5}}, "BCDE", "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        BitStream s;
+        for (auto [value, bits] : c.words)
+            s.Put(value, bits);
+        const auto codewords = StuffIntoCodewords(s.bits, 8);
+        DecodedText out;
+        DecodeAztecCodewords(out, static_cast<int>(codewords.size()), 8, codewords);
+        EXPECT_EQ(std::string(out.text.data(), out.textLength), c.text) << c.name;
+        EXPECT_EQ(out.text[out.textLength], '\0') << c.name;
+        EXPECT_EQ(out.messageId, c.id) << c.name;
+        EXPECT_EQ(out.sequencePosition, c.position) << c.name;
+        EXPECT_EQ(out.sequenceCount, c.count) << c.name;
+    }
+}
+
 TEST(DecodeAztecCodewords, EciNumberIsRecorded) {
     BitStream s;
     s.Put(0, 5).Put(0, 5).Put(3, 3).Put(2 + 8, 4).Put(2 + 9, 4).Put(2 + 9, 4).Put(2, 5);

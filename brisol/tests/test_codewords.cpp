@@ -1,6 +1,7 @@
 // Mode message check and fields, codeword assembly from the bit buffer, data correction.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -24,6 +25,20 @@ std::vector<uint8_t> ModeBits(bool compact, int layers, int dataWords) {
     for (unsigned n : nibbles)
         s.Put(n, 4);
     return s.bits;
+}
+
+// Whether words are a codeword: their check words are those of their first d words.
+bool IsCodeword(const std::vector<unsigned>& words, int d, int w) {
+    const std::vector<unsigned> data(words.begin(), words.begin() + d);
+    return testing::AppendCheckWords(data, w, static_cast<int>(words.size()) - d) == words;
+}
+
+// Symbols (nibbles) in which two mode messages differ.
+int NibblesApart(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    int apart = 0;
+    for (size_t i = 0; i < a.size(); i += 4)
+        apart += !std::equal(a.begin() + i, a.begin() + i + 4, b.begin() + i) ? 1 : 0;
+    return apart;
 }
 
 TEST(ModeMessage, FieldsOfFullRangeAndCompactMessages) {
@@ -67,6 +82,28 @@ TEST(ModeMessage, WreckedOrShortMessagesAreRefusedOrMiscorrected) {
     EXPECT_TRUE(!m.has_value() || m->layers != 5 || m->dataCodewords != 60);
     EXPECT_FALSE(DecodeModeMessage(std::vector<uint8_t>(39, 0), false).has_value());
     EXPECT_FALSE(DecodeModeMessage(std::vector<uint8_t>(27, 0), true).has_value());
+}
+
+// Arbitrary rings (a blank area, the data around a bullseye read as the wrong kind of symbol)
+// either fail or lie within the correction limit of the message they decode to: the codec's
+// failure codes other than -1 are failures too.
+TEST(ModeMessage, ArbitraryBitsDecodeOnlyWithinTheCorrectionLimit) {
+    std::mt19937 rng(11);
+    for (const bool compact : {false, true}) {
+        const int limit = compact ? 2 : 3;
+        int decoded = 0;
+        for (int trial = 0; trial < 3000; ++trial) {
+            std::vector<uint8_t> bits(compact ? 28 : 40);
+            for (uint8_t& b : bits)
+                b = rng() % 2;
+            const auto m = DecodeModeMessage(bits, compact);
+            if (!m)
+                continue;
+            ++decoded;
+            EXPECT_LE(NibblesApart(bits, ModeBits(compact, m->layers, m->dataCodewords)), limit);
+        }
+        EXPECT_LT(decoded, 300) << "compact " << compact; // a few percent lie that close
+    }
 }
 
 TEST(Codewords, WordSizeFollowsTheLayerCount) {
@@ -114,7 +151,25 @@ TEST(Codewords, CorrectionForEachWordSize) {
         for (int i = 0; i < c.n - c.d; ++i)
             wrecked[i] ^= 3u;
         const bool corrected = CorrectCodewords(wrecked, c.d, c.w);
-        EXPECT_TRUE(!corrected || wrecked != clean) << c.w;
+        EXPECT_TRUE(!corrected || IsCodeword(wrecked, c.d, c.w)) << c.w;
+    }
+}
+
+// Arbitrary words, as layers sampled where there are none: a reported correction must leave
+// a codeword (the codec's negative answers other than -1 are failures, not corrections).
+TEST(Codewords, ArbitraryWordsAreRefusedOrBecomeCodewords) {
+    std::mt19937 rng(5);
+    struct Case {
+        int w, n, d;
+    };
+    for (Case c : {Case{6, 21, 10}, Case{6, 40, 30}, Case{8, 60, 50}, Case{10, 316, 300}}) {
+        for (int trial = 0; trial < 200; ++trial) {
+            std::vector<unsigned> words(c.n);
+            for (unsigned& v : words)
+                v = rng() % (1u << c.w);
+            if (CorrectCodewords(words, c.d, c.w))
+                EXPECT_TRUE(IsCodeword(words, c.d, c.w)) << c.w << " bits, trial " << trial;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // Reading rate on the labelled Aztec pictures: the program's default preparation (gray,
 // threshold 123) and the best of a few threshold levels. The counts are recorded as test
-// properties and printed; the floors only catch a reader that stopped reading.
+// properties and printed; the floors only catch a reader that stopped reading. A reading
+// with the wrong text fails whatever the counts.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -96,8 +97,13 @@ bool ReadAt(const Prepared& p, int level, const Sample& s) {
     lisomat::IMG img{pixels.data(), p.width, p.lineBytes, p.height, 1, 1};
     lisomat::ThresholdImage(img, static_cast<unsigned char>(level), 0, 0, p.width, p.height);
     const ReadResult r = ReadPicture(std::move(pixels), p.width, p.height, p.lineBytes, true);
-    return r.code == 0 &&
-           std::find(s.accepted.begin(), s.accepted.end(), r.text) != s.accepted.end();
+    if (r.code != 0)
+        return false;
+    // A wrong text is worse than no reading: it fails the test whatever the counts.
+    const bool right = std::find(s.accepted.begin(), s.accepted.end(), r.text) != s.accepted.end();
+    EXPECT_TRUE(right) << s.picture.filename() << " at level " << level << " read as \"" << r.text
+                       << "\"";
+    return right;
 }
 
 void CountFolder(const fs::path& folder, int defaultFloor, int bestFloor) {
@@ -127,7 +133,7 @@ void CountFolder(const fs::path& folder, int defaultFloor, int bestFloor) {
     EXPECT_GE(atBest, bestFloor);
 }
 
-// Floors a little under today's counts (12 and 12 of 32; 22 and 23 of 24).
+// Floors a little under today's counts (13 and 13 of 32; 22 and 23 of 24).
 TEST(Corpus, AztecPictures) {
     CountFolder(fs::path(TAVLIN_CORPUS_DIR) / "aztec", 10, 10);
 }
