@@ -183,6 +183,8 @@ void TakeAppendHeader(DecodedText& out) {
     const size_t header = at + 2;
     std::memmove(out.text.data(), out.text.data() + header, text.size() - header);
     out.textLength -= static_cast<int>(header);
+    for (auto& eci : out.ecis)
+        eci.second = std::max(eci.second - static_cast<int>(header), 0);
     out.text[static_cast<size_t>(out.textLength)] = '\0';
     out.sequencePosition = position;
     out.sequenceCount = count;
@@ -239,6 +241,8 @@ void ApplyFlag(DecoderState& s, DecodedText& out, int n) {
     if (n == 0) {
         if (out.textLength > 0)
             out.Append(29);
+        else
+            out.fnc1First = true;
     } else if (n <= 6) {
         s.phase = Phase::EciDigits;
         s.remaining = n;
@@ -268,6 +272,7 @@ void ProcessWord(DecoderState& s, DecodedText& out, int v) {
         s.eciValue = s.eciValue * 10 + std::clamp(v - 2, 0, 9);
         if (--s.remaining <= 0) {
             out.eci = s.eciValue;
+            out.ecis.emplace_back(s.eciValue, out.textLength);
             s.phase = Phase::Characters;
         }
         return;

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace brisol {
 
@@ -14,6 +16,9 @@ struct DecodedText {
     std::array<char, kTextSize> text{};
     int textLength = 0; // bytes written, not counting the zero byte
     int eci = -1;       // the last ECI designator met, -1 for none
+    // Every ECI designator in data order, with the text offset from which it applies.
+    std::vector<std::pair<int, int>> ecis;
+    bool fnc1First = false; // FLG(0) before any data: GS1 data
     // Structured append (ISO/IEC 24778, 8): this symbol's place in its sequence, 0 when the
     // message is not part of one; the message id, empty when the header has none.
     int sequencePosition = 0;
@@ -32,6 +37,8 @@ struct DecodedText {
         textLength = 0;
         text[0] = '\0';
         eci = -1;
+        ecis.clear();
+        fnc1First = false;
         sequencePosition = 0;
         sequenceCount = 0;
         messageId.clear();

@@ -51,10 +51,37 @@ void CopyResult(const brisol::AZTEC_CONTEXT& context, int* points, char* text) {
     }
 }
 
-} // namespace
+// Symbology identifier ]z0 ... ]zB (ISO/IEC 24778, symbology identifier modifiers): FNC1 in
+// first position adds 1, ECIs 3, a structured-append header 6.
+char SymbologyModifier(const brisol::DecodedText& d) {
+    const int value =
+        (d.fnc1First ? 1 : 0) + (d.ecis.empty() ? 0 : 3) + (d.sequencePosition > 0 ? 6 : 0);
+    return static_cast<char>(value < 10 ? '0' + value : 'A' + value - 10);
+}
 
-MODULE_EXPORT int Recognize(lisomat::IMG img, int left, int top, int right, int bottom, int* points,
-                            char* text) {
+// The caller's record filled up to its Size; nothing when info is null or Size not positive.
+void FillSymbolInfo(const brisol::DecodedText& d, SYMBOL_INFO* info) {
+    if (info == nullptr || info->Size <= 0)
+        return;
+    SYMBOL_INFO full{};
+    full.Size = info->Size;
+    full.TextLength = std::min(d.textLength, contract::kRecognizeTextSize - 1);
+    const char symbology[4] = {']', 'z', SymbologyModifier(d), '\0'};
+    std::memcpy(full.Symbology, symbology, sizeof symbology);
+    full.Gs1 = d.fnc1First ? 1 : 0;
+    full.SequencePosition = d.sequencePosition;
+    full.SequenceCount = d.sequenceCount;
+    full.EciCount = static_cast<int32_t>(d.ecis.size());
+    const size_t listed = std::min(d.ecis.size(), static_cast<size_t>(contract::kMaxEciMarks));
+    for (size_t i = 0; i < listed; ++i) {
+        full.Eci[i] = d.ecis[i].first;
+        full.EciOffset[i] = d.ecis[i].second;
+    }
+    std::memcpy(info, &full, std::min(static_cast<size_t>(info->Size), sizeof full));
+}
+
+int RecognizeExported(lisomat::IMG img, int left, int top, int right, int bottom, int* points,
+                      char* text, SYMBOL_INFO* info) {
     PictureRelease release(img);
     try {
         if (!UsablePicture(img))
@@ -63,10 +90,26 @@ MODULE_EXPORT int Recognize(lisomat::IMG img, int left, int top, int right, int 
         context.image = img;
         const lisomat::tagRECT rect = ClampRect(img, left, top, right, bottom);
         const int result = brisol::RunRecognition(context, rect, BRISOL_READS_COMPACT != 0);
-        if (result == brisol::kAztecOk)
+        if (result == brisol::kAztecOk) {
             CopyResult(context, points, text);
+            FillSymbolInfo(context.decoded, info);
+        }
         return result;
     } catch (...) {
         return brisol::kInternal;
     }
+}
+
+} // namespace
+
+MODULE_EXPORT int Recognize(lisomat::IMG img, int left, int top, int right, int bottom, int* points,
+                            char* text) {
+    return RecognizeExported(img, left, top, right, bottom, points, text, nullptr);
+}
+
+// Recognize that also reports the symbol's facts (text length, GS1, ECIs, structured append,
+// symbology identifier) in the caller's SYMBOL_INFO.
+MODULE_EXPORT int RecognizeEx(lisomat::IMG img, int left, int top, int right, int bottom,
+                              int* points, char* text, SYMBOL_INFO* info) {
+    return RecognizeExported(img, left, top, right, bottom, points, text, info);
 }

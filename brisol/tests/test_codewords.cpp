@@ -167,8 +167,9 @@ TEST(Codewords, ArbitraryWordsAreRefusedOrBecomeCodewords) {
             std::vector<unsigned> words(c.n);
             for (unsigned& v : words)
                 v = rng() % (1u << c.w);
-            if (CorrectCodewords(words, c.d, c.w))
+            if (CorrectCodewords(words, c.d, c.w)) {
                 EXPECT_TRUE(IsCodeword(words, c.d, c.w)) << c.w << " bits, trial " << trial;
+            }
         }
     }
 }

@@ -77,6 +77,59 @@ TEST_F(ModuleRecognize, FullRangeInBothModulesCompactOnlyInTheSecond) {
     EXPECT_EQ(read.text, "compact");
 }
 
+// RecognizeEx reports what the text alone cannot carry: its length past a zero byte, the
+// structured-append place, ECIs and the symbology identifier; a failure leaves the record.
+TEST_F(ModuleRecognize, RecognizeExReportsTheSymbolsFacts) {
+    struct Case {
+        const char* name;
+        BitStream data;
+        std::string text;
+        const char* symbology;
+        int position, count, eci;
+    };
+    BitStream appended; // M/L, U/L, "BC": symbol 2 of 3
+    appended.Put(29, 5).Put(29, 5).Put(3, 5).Put(4, 5).PutBinary("part");
+    BitStream eci; // FLG(2) "26" (UTF-8), then the bytes
+    eci.Put(0, 5).Put(0, 5).Put(2, 3).Put(4, 4).Put(8, 4).PutBinary("\xc3\xa9t\xc3\xa9");
+    BitStream zero;
+    zero.PutBinary(std::string("a\0b", 3));
+    const Case cases[] = {
+        {"zero byte", zero, std::string("a\0b", 3), "]z0", 0, 0, -1},
+        {"structured append", appended, "part", "]z6", 2, 3, -1},
+        {"ECI", eci, "\xc3\xa9t\xc3\xa9", "]z3", 0, 0, 26},
+    };
+    for (int k = 0; k < 2; ++k) {
+        const auto recognizeEx =
+            reinterpret_cast<RecognizeExFn>(dlsym(handles[k], contract::kRecognizeEx));
+        ASSERT_NE(recognizeEx, nullptr) << "brisol_" << k + 1;
+        for (const Case& c : cases) {
+            lisomat::IMG img = Render(DrawAztec(c.data, {false, 3}), {4, 3, 0}).TakeImg();
+            SYMBOL_INFO info{};
+            info.Size = sizeof info;
+            char text[contract::kRecognizeTextSize] = {};
+            int points[8];
+            ASSERT_EQ(recognizeEx(img, 0, 0, img.Width - 1, img.Height - 1, points, text, &info), 0)
+                << c.name;
+            EXPECT_EQ(std::string(text, static_cast<size_t>(info.TextLength)), c.text) << c.name;
+            EXPECT_STREQ(info.Symbology, c.symbology) << c.name;
+            EXPECT_EQ(info.SequencePosition, c.position) << c.name;
+            EXPECT_EQ(info.SequenceCount, c.count) << c.name;
+            EXPECT_EQ(info.EciCount, c.eci < 0 ? 0 : 1) << c.name;
+            if (c.eci >= 0) {
+                EXPECT_EQ(info.Eci[0], c.eci) << c.name;
+                EXPECT_EQ(info.EciOffset[0], 0) << c.name;
+            }
+        }
+        SYMBOL_INFO untouched{};
+        untouched.Size = sizeof untouched;
+        untouched.TextLength = -7;
+        char text[contract::kRecognizeTextSize];
+        int points[8];
+        EXPECT_NE(recognizeEx(lisomat::IMG{}, 0, 0, 10, 10, points, text, &untouched), 0);
+        EXPECT_EQ(untouched.TextLength, -7);
+    }
+}
+
 TEST_F(ModuleRecognize, PictureMarkedInPlaceAndKeptWhenNotValid) {
     const Rendered symbol = Symbol(false, "kept");
     std::vector<uint8_t> pixels = symbol.pixels;
