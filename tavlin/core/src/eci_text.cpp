@@ -1,0 +1,132 @@
+#include "tavlin/eci_text.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+
+#include "tavlin/text_encoding.h"
+
+namespace tavlin {
+namespace {
+
+std::string Latin1ToUtf8(std::string_view bytes) {
+    std::string out;
+    for (const char c : bytes)
+        AppendUtf8(out, static_cast<unsigned char>(c));
+    return out;
+}
+
+// The whole stretch through iconv, or nothing when any byte of it does not convert.
+std::optional<std::string> ConvertWithIconv(std::string_view bytes, std::string_view charset) {
+    const std::string from(charset);
+    iconv_t converter = iconv_open("UTF-8", from.c_str());
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return std::nullopt;
+    std::string in(bytes);
+    std::string out(bytes.size() * 4 + 16, '\0');
+    char* inPointer = in.data();
+    size_t inLeft = in.size();
+    char* outPointer = out.data();
+    size_t outLeft = out.size();
+    const size_t done = iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft);
+    const bool complete =
+        done != static_cast<size_t>(-1) && inLeft == 0 &&
+        iconv(converter, nullptr, nullptr, &outPointer, &outLeft) != static_cast<size_t>(-1);
+    iconv_close(converter);
+    if (!complete)
+        return std::nullopt;
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+std::string StretchToUtf8(std::string_view bytes, int eci) {
+    const std::string_view charset = EciCharset(eci);
+    if (charset.empty() || charset == "ISO-8859-1")
+        return Latin1ToUtf8(bytes);
+    return ConvertWithIconv(bytes, charset).value_or(Latin1ToUtf8(bytes));
+}
+
+} // namespace
+
+std::string_view EciCharset(int eci) {
+    switch (eci) {
+    case 0:
+    case 2:
+        return "CP437";
+    case 1:
+    case 3:
+        return "ISO-8859-1";
+    case 4:
+        return "ISO-8859-2";
+    case 5:
+        return "ISO-8859-3";
+    case 6:
+        return "ISO-8859-4";
+    case 7:
+        return "ISO-8859-5";
+    case 8:
+        return "ISO-8859-6";
+    case 9:
+        return "ISO-8859-7";
+    case 10:
+        return "ISO-8859-8";
+    case 11:
+        return "ISO-8859-9";
+    case 12:
+        return "ISO-8859-10";
+    case 13:
+        return "ISO-8859-11";
+    case 15:
+        return "ISO-8859-13";
+    case 16:
+        return "ISO-8859-14";
+    case 17:
+        return "ISO-8859-15";
+    case 18:
+        return "ISO-8859-16";
+    case 20:
+        return "SHIFT_JIS";
+    case 21:
+        return "CP1250";
+    case 22:
+        return "CP1251";
+    case 23:
+        return "CP1252";
+    case 24:
+        return "CP1256";
+    case 25:
+        return "UTF-16BE";
+    case 26:
+        return "UTF-8";
+    case 27:
+        return "ASCII";
+    case 28:
+        return "BIG5";
+    case 29:
+        return "GB18030";
+    case 30:
+        return "EUC-KR";
+    default:
+        return {}; // 899 (8-bit binary data) and unassigned designators: bytes as they are
+    }
+}
+
+std::string EciBytesToUtf8(std::string_view bytes, std::span<const EciMark> marks) {
+    std::string out;
+    const auto size = static_cast<int>(bytes.size());
+    int from = 0;
+    int eci = 3; // ISO/IEC 8859-1 until the first designator
+    for (const EciMark& mark : marks) {
+        const int to = std::clamp(mark.Offset, from, size);
+        out += StretchToUtf8(
+            bytes.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)), eci);
+        from = to;
+        eci = mark.Eci;
+    }
+    out += StretchToUtf8(bytes.substr(static_cast<size_t>(from)), eci);
+    return out;
+}
+
+} // namespace tavlin
