@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cli_test_support.h"
+#include "tavlin/eci_text.h"
 
 using namespace clitest;
 
@@ -10,8 +11,9 @@ namespace {
 
 struct BatchSummary {
     int Status = -1;
-    std::vector<std::string> Files; // in output order
-    std::vector<std::string> Texts; // UTF-8 text, empty when not read
+    std::vector<std::string> Files;                 // in output order
+    std::vector<std::string> Texts;                 // UTF-8 text, empty when not read
+    std::vector<std::vector<tavlin::EciMark>> Ecis; // the ECI designators reported
     std::vector<std::string> Modules;
     int Read = 0;
 };
@@ -33,6 +35,12 @@ BatchSummary RunBatch(const std::vector<std::string>& pictures, std::vector<std:
         const bool read = o["result"].Number() == 0;
         summary.Read += read;
         summary.Texts.push_back(read ? o["text"].String() : "");
+        std::vector<tavlin::EciMark> ecis;
+        if (read && !o["eci"].IsNull())
+            for (const Json& mark : o["eci"].Array())
+                ecis.push_back({static_cast<int>(mark["number"].Number()),
+                                static_cast<int>(mark["offset"].Number())});
+        summary.Ecis.push_back(ecis);
         summary.Modules.push_back(o["module"].IsNull() ? "" : o["module"].String());
         if (read) {
             EXPECT_EQ(o["corners"].Array().size(), 8u) << o["file"].String();
@@ -43,20 +51,16 @@ BatchSummary RunBatch(const std::vector<std::string>& pictures, std::vector<std:
     return summary;
 }
 
-// Whether text, the ISO/IEC 8859-1 reading of the decoded bytes, is the expected content.
-// Content beyond ISO/IEC 8859-1 (symbols switching character sets through ECI) cannot be
-// judged from the bytes alone, since the module interface carries no ECI; it counts as
-// matching when nothing else is wrong.
-bool MatchesExpected(const std::string& picture, const std::string& text) {
+// Whether text, the UTF-8 the program prints for the decoded bytes, is the expected content:
+// a text label as it stands (the program reads the bytes in the character sets of the
+// symbol's ECIs, else as ISO/IEC 8859-1); a binary label after the same reading.
+bool MatchesExpected(const std::string& picture, const std::string& text,
+                     const std::vector<tavlin::EciMark>& ecis) {
     const auto expected = ExpectedContent(picture);
     if (!expected)
         return false;
-    const std::string bytes = Utf8ToLatin1(text);
-    if (expected->IsText && Utf8ToLatin1(expected->Bytes).find('?') != std::string::npos &&
-        expected->Bytes.find('?') == std::string::npos)
-        return bytes.size() == Utf8ToLatin1(expected->Bytes).size();
-    return expected->IsText ? (text == expected->Bytes || bytes == Utf8ToLatin1(expected->Bytes))
-                            : bytes == expected->Bytes;
+    return text ==
+           (expected->IsText ? expected->Bytes : tavlin::EciBytesToUtf8(expected->Bytes, ecis));
 }
 
 std::vector<std::string> DataMatrixPictures() {
@@ -84,7 +88,7 @@ TEST(CliCorpus, DataMatrixReadsAreRightAndTryHarderOnlyAdds) {
     ExpectWellFormed(plain, pictures);
     for (std::size_t i = 0; i < plain.Texts.size(); ++i)
         if (!plain.Texts[i].empty()) {
-            EXPECT_TRUE(MatchesExpected(pictures[i], plain.Texts[i]))
+            EXPECT_TRUE(MatchesExpected(pictures[i], plain.Texts[i], plain.Ecis[i]))
                 << pictures[i] << " read by " << plain.Modules[i] << " as " << plain.Texts[i];
         }
     // The pure symbols and most of the rest are expected to read.
@@ -101,7 +105,7 @@ TEST(CliCorpus, DataMatrixReadsAreRightAndTryHarderOnlyAdds) {
     ExpectWellFormed(harder, unread);
     for (std::size_t i = 0; i < harder.Texts.size(); ++i)
         if (!harder.Texts[i].empty()) {
-            EXPECT_TRUE(MatchesExpected(unread[i], harder.Texts[i])) << unread[i];
+            EXPECT_TRUE(MatchesExpected(unread[i], harder.Texts[i], harder.Ecis[i])) << unread[i];
         }
     std::cout << "--try-harder reads " << harder.Read << " of the " << unread.size()
               << " left unread\n";
