@@ -21,6 +21,8 @@ class QToolButton;
 
 namespace tavlin {
 
+struct ReadingReport;
+
 class StretchedImage;
 class TOKBottomDlg;
 class TOKBottomDlg1;
@@ -96,7 +98,7 @@ class TForm1 : public QMainWindow {
     void BuildMenu();
     PrepareOptions CurrentPrepareOptions() const;
     void ShowError(const char* key);
-    void ShowReadingOutcome(int result, const std::string& text);
+    void ShowReadingOutcome(const ReadingReport& report);
 
     std::string workDir;
     Settings settings;

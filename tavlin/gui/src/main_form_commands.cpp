@@ -10,10 +10,14 @@
 #include <QPlainTextEdit>
 #include <QSlider>
 
+#include <algorithm>
+#include <vector>
+
 #include "about_box.h"
 #include "main_form.h"
 #include "settings_dialog.h"
 #include "tavlin/bitmap_file.h"
+#include "tavlin/eci_text.h"
 #include "tavlin/text_encoding.h"
 #include "tavlin/workflows.h"
 #include "vcl_controls.h"
@@ -123,10 +127,26 @@ void TForm1::ShowError(const char* key) {
     ShowMessageBox(this, QMessageBox::Critical, GetText("ERROR"), GetText(key));
 }
 
-void TForm1::ShowReadingOutcome(int result, const std::string& text) {
+namespace {
+
+// Decoded bytes for the text box: in the character sets of the symbol's ECIs when the module
+// reported any, else UTF-8 when they form it, else ISO/IEC 8859-1.
+std::string TextForDisplay(const ReadingReport& report) {
+    if (!report.Info || report.Info->EciCount <= 0)
+        return SymbolBytesToUtf8(report.Text);
+    std::vector<EciMark> marks;
+    for (int i = 0; i < std::min(report.Info->EciCount, contract::kMaxEciMarks); ++i)
+        marks.push_back({report.Info->Eci[i], report.Info->EciOffset[i]});
+    return EciBytesToUtf8(report.Text, marks);
+}
+
+} // namespace
+
+void TForm1::ShowReadingOutcome(const ReadingReport& report) {
     Memo1->clear();
+    const int result = report.Result;
     if (result == contract::kSuccess) {
-        Memo1->setPlainText(QString::fromStdString(SymbolBytesToUtf8(CrLfToLf(text))));
+        Memo1->setPlainText(QString::fromStdString(CrLfToLf(TextForDisplay(report))));
         ShowStatus(GetText("MES4"));
     } else if (result == contract::kInternalError) {
         ShowStatus(GetText("MES5"));
@@ -140,14 +160,14 @@ void TForm1::SpeedButton1Click() {
         return;
     const ReadingReport report =
         RunRecognition(modules, Image1->Picture(), CurrentPrepareOptions(),
-                       {settings.MaxCodeX, settings.MaxCodeY}, settings.Lang);
+                       {settings.MaxCodeX, settings.MaxCodeY}, settings.Lang, true);
     if (!report.Prepared)
         return;
     if (report.TooLarge)
         return ShowError("MES12");
     if (report.ModuleMessage)
         ShowStatus(QString::fromStdString(Cp1251ToUtf8(*report.ModuleMessage)));
-    ShowReadingOutcome(report.Result, report.Text);
+    ShowReadingOutcome(report);
     Image2->SetPicture(report.Display);
 }
 
@@ -162,7 +182,7 @@ void TForm1::SpeedButton2Click() {
         return ShowError("MES12");
     if (report.ModuleMessage)
         ShowStatus(QString::fromStdString(Cp1251ToUtf8(*report.ModuleMessage)));
-    ShowReadingOutcome(report.Result, report.Text);
+    ShowReadingOutcome(report);
     Image2->SetPicture(report.Display);
 }
 

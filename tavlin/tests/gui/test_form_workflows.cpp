@@ -92,6 +92,17 @@ TEST_F(FormWorkflows, OpenRecognizeAndSave) {
     EXPECT_TRUE(boxes.Boxes.empty());
 }
 
+// A reading whose data switch character sets shows each stretch in its own set.
+TEST_F(FormWorkflows, TextFollowsTheSymbolsEcis) {
+    WorkFolder work({{"reader.so", TestModule("eci_reader")}}, Config(0));
+    TForm1 form(work.Str());
+    form.show();
+    TempDir pictures;
+    ASSERT_TRUE(form.OpenPicture(QString::fromStdString(PictureFile(pictures, 16, 16))));
+    Click(form, "SpeedButton1");
+    EXPECT_EQ(MemoText(form), QString::fromUtf8("\xC2\xB6\xD0\x96")); // "¶Ж"
+}
+
 TEST_F(FormWorkflows, UnreadablePictureIsReported) {
     WorkFolder work({}, Config(0));
     TForm1 form(work.Str());
