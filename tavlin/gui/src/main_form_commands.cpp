@@ -142,7 +142,15 @@ std::string TextForDisplay(const ReadingReport& report) {
 
 } // namespace
 
+// What a reading gives the window: the module's message in the status line, the text, the
+// display picture; nothing when the picture could not be prepared, an error when too large.
 void TForm1::ShowReadingOutcome(const ReadingReport& report) {
+    if (!report.Prepared)
+        return;
+    if (report.TooLarge)
+        return ShowError("MES12");
+    if (report.ModuleMessage)
+        ShowStatus(QString::fromStdString(Cp1251ToUtf8(*report.ModuleMessage)));
     Memo1->clear();
     const int result = report.Result;
     if (result == contract::kSuccess) {
@@ -153,37 +161,21 @@ void TForm1::ShowReadingOutcome(const ReadingReport& report) {
     } else if (result == contract::kEscapedError) {
         ShowStatus(GetText("MES6"));
     }
+    Image2->SetPicture(report.Display);
 }
 
 void TForm1::SpeedButton1Click() {
     if (!Image1->HasPicture())
         return;
-    const ReadingReport report =
-        RunRecognition(modules, Image1->Picture(), CurrentPrepareOptions(),
-                       {settings.MaxCodeX, settings.MaxCodeY}, settings.Lang, true);
-    if (!report.Prepared)
-        return;
-    if (report.TooLarge)
-        return ShowError("MES12");
-    if (report.ModuleMessage)
-        ShowStatus(QString::fromStdString(Cp1251ToUtf8(*report.ModuleMessage)));
-    ShowReadingOutcome(report);
-    Image2->SetPicture(report.Display);
+    ShowReadingOutcome(RunRecognition(modules, Image1->Picture(), CurrentPrepareOptions(),
+                                      {settings.MaxCodeX, settings.MaxCodeY}, settings.Lang, true));
 }
 
 void TForm1::SpeedButton2Click() {
     if (!Image1->HasPicture())
         return;
-    const ReadingReport report = RunDecoding(modules, Image1->Picture(), CurrentPrepareOptions(),
-                                             {settings.MaxCodeX, settings.MaxCodeY}, settings.Lang);
-    if (!report.Prepared)
-        return;
-    if (report.TooLarge)
-        return ShowError("MES12");
-    if (report.ModuleMessage)
-        ShowStatus(QString::fromStdString(Cp1251ToUtf8(*report.ModuleMessage)));
-    ShowReadingOutcome(report);
-    Image2->SetPicture(report.Display);
+    ShowReadingOutcome(RunDecoding(modules, Image1->Picture(), CurrentPrepareOptions(),
+                                   {settings.MaxCodeX, settings.MaxCodeY}, settings.Lang));
 }
 
 void TForm1::SpeedButton3Click() {
