@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "picture_loading.h"
+#include "picture_variants.h"
 #include "program_context.h"
 #include "reading_attempts.h"
 #include "tavlin/text_encoding.h"
@@ -47,13 +48,24 @@ FileOutcome FileReader::ReadUnguarded(const std::string& path) {
         outcome.Message = setup_.LoadFailedText;
         outcome.Error = cause;
     } else {
-        std::optional<Picture24> inverted;
+        std::optional<VariantPicture> variant; // the last one made (attempts come grouped)
+        PictureVariant variantKind = PictureVariant::AsLoaded;
         for (const ReadingAttempt& attempt :
-             ReadingAttempts(setup_.Options, setup_.TryHarder, picture->Width)) {
-            if (attempt.Invert && !inverted)
-                inverted = Inverted(*picture);
-            if (TryAttempt(attempt.Invert ? *inverted : *picture, attempt.Options, outcome))
+             ReadingAttempts(setup_.Options, setup_.TryHarder, picture->Width, picture->Height)) {
+            if (attempt.Variant == PictureVariant::AsLoaded) {
+                if (TryAttempt(*picture, attempt.Options, outcome))
+                    break;
+                continue;
+            }
+            if (!variant || variantKind != attempt.Variant) {
+                variant = MakeVariant(*picture, attempt.Variant);
+                variantKind = attempt.Variant;
+            }
+            if (TryAttempt(variant->Picture, attempt.Options, outcome)) {
+                if (outcome.Corners)
+                    outcome.Corners = variant->ToSource(*outcome.Corners);
                 break;
+            }
         }
     }
     const std::chrono::duration<double, std::milli> spent =

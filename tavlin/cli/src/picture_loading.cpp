@@ -49,11 +49,4 @@ std::optional<Picture24> LoadPicture(const std::string& path, std::string& cause
     return picture;
 }
 
-Picture24 Inverted(const Picture24& picture) {
-    Picture24 inverted = picture;
-    for (unsigned char& level : inverted.Bits)
-        level = static_cast<unsigned char>(255 - level);
-    return inverted;
-}
-
 } // namespace tavlin::cli

@@ -12,7 +12,4 @@ namespace tavlin::cli {
 // cannot be opened or is not a picture the image library can decode.
 std::optional<Picture24> LoadPicture(const std::string& path, std::string& cause);
 
-// The light-on-dark inversion: every level l becomes 255 - l.
-Picture24 Inverted(const Picture24& picture);
-
 } // namespace tavlin::cli

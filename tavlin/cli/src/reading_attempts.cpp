@@ -16,7 +16,7 @@ auto Signature(const ReadingAttempt& attempt, int pictureWidth) {
     const PrepareOptions& o = attempt.Options;
     const int width = o.Zoom ? 2 * pictureWidth : pictureWidth;
     const bool adaptive = o.Adapt && o.Block > 0 && o.Block < width;
-    return std::make_tuple(attempt.Invert, o.Zoom, o.FilterIndex, o.TrackPosition, adaptive,
+    return std::make_tuple(attempt.Variant, o.Zoom, o.FilterIndex, o.TrackPosition, adaptive,
                            adaptive ? o.Block : 0);
 }
 
@@ -35,20 +35,29 @@ PrepareOptions AdaptiveSwitched(PrepareOptions options, int pictureWidth) {
 } // namespace
 
 std::vector<ReadingAttempt> ReadingAttempts(const PrepareOptions& base, bool tryHarder,
-                                            int pictureWidth) {
-    std::vector<ReadingAttempt> candidates{{base, false}};
+                                            int pictureWidth, int pictureHeight) {
+    using enum PictureVariant;
+    std::vector<ReadingAttempt> candidates{{base, AsLoaded}};
     if (tryHarder) {
-        candidates.push_back({AdaptiveSwitched(base, pictureWidth), false});
+        candidates.push_back({AdaptiveSwitched(base, pictureWidth), AsLoaded});
         for (const int offset : kTrackOffsets) {
             PrepareOptions moved = base;
             moved.TrackPosition = std::clamp(base.TrackPosition + offset, 0, kMaxTrackPosition);
-            candidates.push_back({moved, false});
+            candidates.push_back({moved, AsLoaded});
         }
         PrepareOptions zoomed = base;
         zoomed.Zoom = !base.Zoom;
-        candidates.push_back({zoomed, false});
-        candidates.push_back({base, true});
-        candidates.push_back({AdaptiveSwitched(base, pictureWidth), true});
+        candidates.push_back({zoomed, AsLoaded});
+        candidates.push_back({base, Inverted});
+        candidates.push_back({AdaptiveSwitched(base, pictureWidth), Inverted});
+        candidates.push_back({base, Mirrored});
+        if (std::max(pictureWidth, pictureHeight) < kFramedBelow) {
+            // Framed pictures are large enough already: no zoom, no adaptive block to fit.
+            PrepareOptions plain = base;
+            plain.Zoom = false;
+            plain.Adapt = false;
+            candidates.push_back({plain, Framed});
+        }
     }
     std::vector<ReadingAttempt> attempts;
     for (const ReadingAttempt& candidate : candidates) {

@@ -4,20 +4,21 @@
 
 #include <vector>
 
+#include "picture_variants.h"
 #include "tavlin/prepare_image.h"
 
 namespace tavlin::cli {
 
 struct ReadingAttempt {
     PrepareOptions Options;
-    bool Invert = false; // light-on-dark: the picture's levels inverted before preparing
+    PictureVariant Variant = PictureVariant::AsLoaded; // the picture prepared
 };
 
 // base first; with tryHarder, after it: adaptive switched over, threshold positions around
-// base's, zoom switched over, and the inverted picture (as base and with adaptive switched
-// over). Attempts that would prepare the same picture as an earlier one are left out, which
-// is why the picture's width is needed.
+// base's, zoom switched over, the inverted picture (as base and with adaptive switched over),
+// the mirrored picture, and for a small picture the framed one. Attempts that would prepare
+// the same picture as an earlier one are left out, which is why the picture's size is needed.
 std::vector<ReadingAttempt> ReadingAttempts(const PrepareOptions& base, bool tryHarder,
-                                            int pictureWidth);
+                                            int pictureWidth, int pictureHeight);
 
 } // namespace tavlin::cli

@@ -31,8 +31,9 @@ constexpr const char* kReadingOptions =
   --block N           block size of the adaptive threshold
   --zoom on|off       enlarge the picture twice before reading
                       (--adaptive, --block and --zoom default to data/config.dat)
-  --try-harder        when the first try fails, sweep thresholds, adaptive on/off, zoom
-                      and light-on-dark inversion, stopping at the first read
+  --try-harder        when the first try fails, sweep thresholds, adaptive on/off, zoom,
+                      light-on-dark inversion, the mirror image and, for pictures under
+                      160 pixels, an enlargement in a white frame; stops at the first read
   --json              one JSON object per file and line: file, result (0 when read),
                       module, text, corners, gs1, eci, symbology, structured_append,
                       message, ms

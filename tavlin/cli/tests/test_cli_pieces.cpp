@@ -1,6 +1,8 @@
 // The front end's own pieces: JSON strings, character conversion and the try-harder sweep.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "outcome_wire.h"
 #include "reading_attempts.h"
 #include "text_output.h"
@@ -41,33 +43,68 @@ TEST(CliAttempts, SweepStartsWithTheChosenPreparationAndHoldsNoRepeats) {
     base.TrackPosition = 2;
     base.Adapt = true;
     base.Block = 400;
-    EXPECT_EQ(ReadingAttempts(base, false, 300).size(), 1u);
+    EXPECT_EQ(ReadingAttempts(base, false, 300, 200).size(), 1u);
 
-    const auto attempts = ReadingAttempts(base, true, 300);
+    const auto attempts = ReadingAttempts(base, true, 300, 200);
     ASSERT_GE(attempts.size(), 6u);
     EXPECT_EQ(attempts[0].Options.TrackPosition, 2);
-    EXPECT_FALSE(attempts[0].Invert);
-    bool inverted = false, zoomed = false, adaptiveActs = false;
+    EXPECT_EQ(attempts[0].Variant, PictureVariant::AsLoaded);
+    bool inverted = false, mirrored = false, zoomed = false, adaptiveActs = false;
     for (std::size_t i = 1; i < attempts.size(); ++i) {
         const auto& o = attempts[i].Options;
         EXPECT_GE(o.TrackPosition, 0);
         EXPECT_LE(o.TrackPosition, 24);
-        inverted |= attempts[i].Invert;
+        inverted |= attempts[i].Variant == PictureVariant::Inverted;
+        mirrored |= attempts[i].Variant == PictureVariant::Mirrored;
+        EXPECT_NE(attempts[i].Variant, PictureVariant::Framed) << "a 300 x 200 picture";
         zoomed |= o.Zoom;
         // The block of 400 does nothing on a 300-pixel picture: switched on, adaptive
         // thresholding must use a block that fits.
         adaptiveActs |= !o.Zoom && o.Adapt && o.Block < 300;
         for (std::size_t j = 0; j < i; ++j) {
             const auto& p = attempts[j].Options;
-            const bool same = attempts[i].Invert == attempts[j].Invert && o.Zoom == p.Zoom &&
+            const bool same = attempts[i].Variant == attempts[j].Variant && o.Zoom == p.Zoom &&
                               o.TrackPosition == p.TrackPosition && o.Adapt == p.Adapt &&
                               o.Block == p.Block;
             EXPECT_FALSE(same) << "attempt " << i << " repeats " << j;
         }
     }
     EXPECT_TRUE(inverted);
+    EXPECT_TRUE(mirrored);
     EXPECT_TRUE(zoomed);
     EXPECT_TRUE(adaptiveActs);
+
+    // A small picture is also framed, once, as it is (no zoom, no adaptive threshold).
+    const auto small = ReadingAttempts(base, true, 40, 20);
+    const auto framed = std::count_if(small.begin(), small.end(), [](const auto& a) {
+        return a.Variant == PictureVariant::Framed;
+    });
+    EXPECT_EQ(framed, 1);
+}
+
+// Corners found in a variant come back to the loaded picture: mirrored left to right, and
+// out of the framed picture's margin and enlargement.
+TEST(CliVariants, PicturesAndTheWayBackToTheLoadedOne) {
+    tavlin::Picture24 loaded = tavlin::Picture24::Blank(10, 6);
+    loaded.Pixel(2, 1)[0] = 7; // memory row 1: file row 4 (bottom row first)
+    const VariantPicture mirrored = MakeVariant(loaded, PictureVariant::Mirrored);
+    EXPECT_EQ(mirrored.Picture.Pixel(7, 1)[0], 7);
+    EXPECT_EQ(mirrored.ToSource({7, 4, 0, 0, 9, 5, 3, 3})[0], 2);
+    EXPECT_EQ(mirrored.ToSource({7, 4, 0, 0, 9, 5, 3, 3})[2], 9);
+
+    const VariantPicture framed = MakeVariant(loaded, PictureVariant::Framed);
+    ASSERT_GT(framed.Factor, 1);
+    ASSERT_GT(framed.Margin, 0);
+    EXPECT_EQ(framed.Picture.Width, 10 * framed.Factor + 2 * framed.Margin);
+    const int f = framed.Factor, m = framed.Margin;
+    EXPECT_EQ(framed.Picture.Pixel(m + 2 * f, m + f)[0], 7);
+    EXPECT_EQ(framed.Picture.Pixel(m + 2 * f + f - 1, m + f + f - 1)[0], 7);
+    EXPECT_EQ(framed.Picture.Pixel(m - 1, m)[0], 255); // margin
+    const auto back = framed.ToSource({m + 2 * f, m + 4 * f + f - 1, m - 1, m, 0, 0, 0, 0});
+    EXPECT_EQ(back[0], 2);
+    EXPECT_EQ(back[1], 4);
+    EXPECT_EQ(back[2], -1); // in the margin: left of the loaded picture
+    EXPECT_EQ(back[3], 0);
 }
 
 TEST(CliWire, OutcomeCrossesBetweenProcessesWholeAndDamageIsRefused) {

@@ -1,7 +1,9 @@
 // recognize and decode through the program: single pictures, batches, options and output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <utility>
 
 #include "cli_test_support.h"
 
@@ -243,6 +245,69 @@ TEST(CliRecognize, TryHarderReadsALightOnDarkSymbol) {
     const RunResult harder = RunCli({"recognize", "--try-harder", inverted});
     EXPECT_EQ(harder.Status, 0) << harder.Err;
     EXPECT_EQ(harder.Out, "LIGHT ON DARK\n");
+}
+
+// Left and right exchanged, as a symbol seen through the back of a transparent label.
+tavlin::Picture24 MirroredPicture(tavlin::Picture24 picture) {
+    const tavlin::Picture24 source = picture;
+    for (int y = 0; y < picture.Height; ++y)
+        for (int x = 0; x < picture.Width; ++x)
+            for (int c = 0; c < 3; ++c)
+                picture.Pixel(x, y)[c] = source.Pixel(picture.Width - 1 - x, y)[c];
+    return picture;
+}
+
+// The smallest picture holding every dark pixel: the symbol without its quiet zone.
+tavlin::Picture24 CroppedToDark(tavlin::Picture24 picture) {
+    int left = picture.Width, right = -1, top = picture.Height, bottom = -1;
+    for (int y = 0; y < picture.Height; ++y)
+        for (int x = 0; x < picture.Width; ++x)
+            if (TopDownPixel(picture, x, y)[0] < 128) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    tavlin::Picture24 cropped = tavlin::Picture24::Blank(right - left + 1, bottom - top + 1);
+    for (int y = 0; y < cropped.Height; ++y)
+        for (int x = 0; x < cropped.Width; ++x)
+            for (int c = 0; c < 3; ++c)
+                TopDownPixel(cropped, x, y)[c] = TopDownPixel(picture, left + x, top + y)[c];
+    return cropped;
+}
+
+TEST(CliRecognize, TryHarderReadsMirroredAndTinyUnframedSymbols) {
+    TempDir dir;
+    const std::string drawn = EncodedSymbol(dir, "plain.bmp", "MIRROR IMAGE", 5);
+    const std::string tinyDrawn = EncodedSymbol(dir, "tiny.bmp", "tiny", 1);
+    ASSERT_FALSE(drawn.empty());
+    ASSERT_FALSE(tinyDrawn.empty());
+    const std::string mirrored = dir / "mirrored.bmp";
+    tavlin::SaveBitmapFile(mirrored, MirroredPicture(Placed(LoadPicture(drawn), 200, 200, 40, 40)));
+    const std::string tiny = dir / "unframed.bmp";
+    tavlin::SaveBitmapFile(tiny, CroppedToDark(LoadPicture(tinyDrawn)));
+    ASSERT_LT(LoadPicture(tiny).Width, 20); // one pixel a module, no quiet zone
+
+    for (const auto& [file, text] :
+         {std::pair{mirrored, "MIRROR IMAGE"}, std::pair{tiny, "tiny"}}) {
+        EXPECT_EQ(RunCli({"recognize", file}).Status, 1) << file;
+        const RunResult harder = RunCli({"recognize", "--try-harder", "--json", file});
+        ASSERT_EQ(harder.Status, 0) << harder.Err;
+        const auto objects = JsonLines(harder);
+        ASSERT_EQ(objects.size(), 1u);
+        ASSERT_TRUE(objects[0].has_value());
+        const Json& o = *objects[0];
+        EXPECT_EQ(o["text"].String(), text);
+        // Corners in the file's own coordinates, within a pixel or two of the picture.
+        const tavlin::Picture24 picture = LoadPicture(file);
+        const auto& corners = o["corners"].Array();
+        ASSERT_EQ(corners.size(), 8u);
+        for (size_t i = 0; i < 8; ++i) {
+            const double limit = i % 2 == 0 ? picture.Width : picture.Height;
+            EXPECT_GE(corners[i].Number(), -2) << file << " coordinate " << i;
+            EXPECT_LE(corners[i].Number(), limit + 1) << file << " coordinate " << i;
+        }
+    }
 }
 
 TEST(CliRecognize, WorkdirSettingsGiveDefaultsAndTheLanguageOfMessages) {
