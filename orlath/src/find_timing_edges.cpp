@@ -48,10 +48,14 @@ int SharedPoint(const SideFit& a, const SideFit& b) {
     return a.from == b.from || a.from == b.to ? a.from : a.to;
 }
 
+// Pixels a leg's far end moves in: a share of the leg and one more.
+double PullStep(C_POINTd end, C_POINTd corner, double share) {
+    return std::floor(Distance(corner, end) * share + 1);
+}
+
 // Moves a leg's far end in towards the corner, off the outline and onto the modules.
 C_POINTd PullTowards(C_POINTd end, C_POINTd corner, F_LINE leg, double share) {
-    const double step = std::floor(Distance(corner, end) * share + 1);
-    return lisomat::FindPointContinue_(end, corner, leg, step);
+    return lisomat::FindPointContinue_(end, corner, leg, PullStep(end, corner, share));
 }
 
 // Distance from reference to where line, turned about pivot, meets other.
@@ -98,8 +102,14 @@ int LocateFinderCorner(RECOGNITION& record) {
         !NearPicture(record.cornerC, record.picture))
         return kNoCorner;
     const double share = record.shortLegPull ? kShortLegPull : kLegPull;
-    record.cornerA = PullTowards(FarEnd(sideA, cornerPoint), record.cornerC, record.legA, share);
-    record.cornerB = PullTowards(FarEnd(sideB, cornerPoint), record.cornerC, record.legB, share);
+    const C_POINTd endA = FarEnd(sideA, cornerPoint), endB = FarEnd(sideB, cornerPoint);
+    record.cornerA = PullTowards(endA, record.cornerC, record.legA, share);
+    record.cornerB = PullTowards(endB, record.cornerC, record.legB, share);
+    // Legs under 100 pixels move in by one pixel either way: a second attempt would repeat
+    // the first.
+    record.shortPullDiffers =
+        PullStep(endA, record.cornerC, kLegPull) != PullStep(endA, record.cornerC, kShortLegPull) ||
+        PullStep(endB, record.cornerC, kLegPull) != PullStep(endB, record.cornerC, kShortLegPull);
     return kContinue;
 }
 

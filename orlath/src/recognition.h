@@ -62,7 +62,8 @@ struct RECOGNITION {
     SideFit sides[4];
     int legSideA = -1; // the two solid finder sides, as indexes into sides
     int legSideB = -1;
-    bool shortLegPull = false; // second attempt for large symbols, see RecognizeSymbol
+    bool shortLegPull = false;     // second attempt for large symbols, see RecognizeSymbol
+    bool shortPullDiffers = false; // whether that attempt would place the leg ends otherwise
 
     // The L of the finder: corner C, leg ends A and B, leg lines through C.
     lisomat::C_POINTd cornerA, cornerB, cornerC, cornerD;

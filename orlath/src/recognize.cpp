@@ -83,7 +83,7 @@ int RecognizeSymbol(RECOGNITION& record) {
             continue;
         // A failure once the L is found may mean the leg ends were pulled past the first
         // module row of a large symbol: once, pull them in less and measure again.
-        if (i >= kRetryFrom && !record.shortLegPull) {
+        if (i >= kRetryFrom && !record.shortLegPull && record.shortPullDiffers) {
             record.shortLegPull = true;
             i = kRetryFrom - 1;
             continue;
