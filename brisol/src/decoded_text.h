@@ -18,7 +18,8 @@ struct DecodedText {
     int eci = -1;       // the last ECI designator met, -1 for none
     // Every ECI designator in data order, with the text offset from which it applies.
     std::vector<std::pair<int, int>> ecis;
-    bool fnc1First = false; // FLG(0) before any data: GS1 data
+    bool fnc1First = false;            // FLG(0) before any data: GS1 data
+    bool readerInitialisation = false; // a symbol that programs the reader
     // Structured append (ISO/IEC 24778, 8): this symbol's place in its sequence, 0 when the
     // message is not part of one; the message id, empty when the header has none.
     int sequencePosition = 0;
@@ -39,6 +40,7 @@ struct DecodedText {
         eci = -1;
         ecis.clear();
         fnc1First = false;
+        readerInitialisation = false;
         sequencePosition = 0;
         sequenceCount = 0;
         messageId.clear();

@@ -21,6 +21,22 @@ bool DataCodewordsPossible(const std::vector<unsigned>& codewords, int d, int w)
     return true;
 }
 
+// A reader-initialisation symbol sets the top bit of the mode message's data-codeword field
+// (ISO/IEC 24778, mode message: 0x20 of the compact six-bit field, 0x400 of the full-range 11-bit
+// one). With that bit the count exceeds what the layers hold; without it, it is the count.
+// Clears the bit and answers true only then, so no readable count is ever changed.
+bool TakeReaderInitialisation(ModeMessage& message, bool compact, int codewords) {
+    const int flag = compact ? 0x20 : 0x400;
+    const int field = message.dataCodewords - 1;
+    if (message.dataCodewords < codewords || (field & flag) == 0)
+        return false;
+    const int count = (field & ~flag) + 1;
+    if (count >= codewords)
+        return false;
+    message.dataCodewords = count;
+    return true;
+}
+
 } // namespace
 
 int RecognizeAztec(AZTEC_CONTEXT& context, const lisomat::tagRECT& rect) {
@@ -39,11 +55,14 @@ int RecognizeAztec(AZTEC_CONTEXT& context, const lisomat::tagRECT& rect) {
         return r;
     std::vector<unsigned> codewords = AssembleCodewords(
         std::span<const uint8_t>(context.bits.data(), static_cast<size_t>(context.bitCount)), w);
+    const bool readerInit = TakeReaderInitialisation(message, context.mode == ReadingMode::Compact,
+                                                     static_cast<int>(codewords.size()));
     if (!CorrectCodewords(codewords, message.dataCodewords, w) ||
         !DataCodewordsPossible(codewords, message.dataCodewords, w))
         return kDataCheck;
     DecodeAztecCodewords(context.decoded, message.dataCodewords, static_cast<uint8_t>(w),
                          codewords);
+    context.decoded.readerInitialisation = readerInit;
     return kAztecOk;
 }
 

@@ -69,6 +69,7 @@ void FillSymbolInfo(const brisol::DecodedText& d, SYMBOL_INFO* info) {
     const char symbology[4] = {']', 'z', SymbologyModifier(d), '\0'};
     std::memcpy(full.Symbology, symbology, sizeof symbology);
     full.Gs1 = d.fnc1First ? 1 : 0;
+    full.ReaderProgramming = d.readerInitialisation ? 1 : 0;
     full.SequencePosition = d.sequencePosition;
     full.SequenceCount = d.sequenceCount;
     full.EciCount = static_cast<int32_t>(d.ecis.size());

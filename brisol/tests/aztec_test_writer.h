@@ -94,8 +94,9 @@ struct ModuleMatrix {
 
 struct SymbolSpec {
     bool compact = false;
-    int layers = 1;         // 1..11 full-range, 1..4 compact
-    int declaredLayers = 0; // 0: layers (a larger value writes a mode message that lies)
+    int layers = 1;          // 1..11 full-range, 1..4 compact
+    int declaredLayers = 0;  // 0: layers (a larger value writes a mode message that lies)
+    bool readerInit = false; // the reader-initialisation bit of the data-codeword field
 };
 
 inline int OuterDistance(bool compact, int layer) {
@@ -202,8 +203,9 @@ inline ModuleMatrix DrawAztec(const BitStream& data, SymbolSpec shape) {
     const int h = OuterDistance(shape.compact, shape.layers);
     ModuleMatrix m{2 * h + 1, std::vector<uint8_t>((2 * h + 1) * (2 * h + 1), 0)};
     DrawFinder(m, shape.compact, h);
+    const int readerInitBit = shape.readerInit ? (shape.compact ? 0x20 : 0x400) : 0;
     DrawModeMessage(m, shape.compact, h, shape.declaredLayers ? shape.declaredLayers : shape.layers,
-                    dataWords);
+                    ((dataWords - 1) | readerInitBit) + 1);
     for (int k = 0; k < capacity; ++k) // the stored order is the reading order reversed
         m.Set(positions[k].first + h, positions[k].second + h, reading[capacity - 1 - k]);
     return m;

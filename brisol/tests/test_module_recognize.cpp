@@ -130,6 +130,29 @@ TEST_F(ModuleRecognize, RecognizeExReportsTheSymbolsFacts) {
     }
 }
 
+// A reader-initialisation symbol sets the top bit of the data-codeword count: read with the
+// count without it, and reported as reader programming.
+TEST_F(ModuleRecognize, ReaderInitialisationSymbolsAreReadAndReported) {
+    BitStream data;
+    data.PutBinary("$I");
+    const auto recognizeEx =
+        reinterpret_cast<RecognizeExFn>(dlsym(handles[1], contract::kRecognizeEx));
+    ASSERT_NE(recognizeEx, nullptr);
+    for (const bool compact : {false, true}) {
+        SymbolSpec shape{compact, compact ? 1 : 2};
+        shape.readerInit = true;
+        lisomat::IMG img = Render(DrawAztec(data, shape), {4, 3, 0}).TakeImg();
+        SYMBOL_INFO info{};
+        info.Size = sizeof info;
+        char text[contract::kRecognizeTextSize] = {};
+        int points[8];
+        ASSERT_EQ(recognizeEx(img, 0, 0, img.Width - 1, img.Height - 1, points, text, &info), 0)
+            << "compact " << compact;
+        EXPECT_STREQ(text, "$I");
+        EXPECT_EQ(info.ReaderProgramming, 1);
+    }
+}
+
 TEST_F(ModuleRecognize, PictureMarkedInPlaceAndKeptWhenNotValid) {
     const Rendered symbol = Symbol(false, "kept");
     std::vector<uint8_t> pixels = symbol.pixels;
