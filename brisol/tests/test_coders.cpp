@@ -111,8 +111,10 @@ TEST_P(CodersBinding, CleanCorrectableAndUncorrectableWords) {
 
         std::vector<unsigned> wrecked = original;
         Corrupt(wrecked, r.nroots / 2 + 1 + trial % 3, r.symsize, rng);
+        // Beyond the code's reach: refused (this build of the library answers -1, -2 or -3)
+        // or miscorrected into another word, never back to the original.
         const int result = codec.Decode(wrecked);
-        EXPECT_TRUE(result == -1 || wrecked != original) << r.use;
+        EXPECT_TRUE(result < 0 || wrecked != original) << r.use;
     }
 }
 
