@@ -1,5 +1,6 @@
 // Settling a swept timing-edge line onto the middle of its row of modules: every line within
-// reach of the swept one is walked, and the middle of the best-counting ones is kept.
+// reach of the swept one and of the parallel guess is walked, and the middle of the
+// best-counting ones is kept.
 #include "timing_edge_fit.h"
 
 #include <algorithm>
@@ -19,11 +20,11 @@ constexpr double kFarReachShare = 0.015;   // ... plus this share of the edge: 1
 constexpr double kCoarseStep = 1;          // pixels between line ends in the first pass, or ...
 constexpr double kCoarseStepsPerSide = 40; // ... the reach in this many steps, if coarser
 constexpr double kFineStep = 0.5;          // pixels between line ends in the second pass
-constexpr int kMinAlikeNeighbours = 1;
-constexpr double kOvershoot = 0.03;  // share of the edge walked beyond the far end
-constexpr int kMinRuns = 7;          // the shortest ECC200 edge has 8 modules
-constexpr double kLengthSlack = 1;   // pixels a run may differ from its expected length ...
-constexpr double kLengthShare = 0.3; // ... or this share of it, whichever is more
+constexpr int kMinAlikeNeighbours = 1;     // grid neighbours a line's score needs beside it
+constexpr double kOvershoot = 0.03;        // share of the edge walked beyond the far end
+constexpr int kMinRuns = 7;                // the shortest ECC200 edge has 8 modules
+constexpr double kLengthSlack = 1;         // pixels a run may differ from its expected length ...
+constexpr double kLengthShare = 0.3;       // ... or this share of it, whichever is more
 
 struct Trial {
     double near = 0; // offset of the line's starting end across the edge
@@ -112,10 +113,10 @@ struct ScoreGrid {
     }
 };
 
-// A line keeps its score only where at least two of its four neighbours on the grid score as
-// well: the lines inside a timing row form a block (2 x 2 at the least, where perspective
-// narrows the row), while a line that wanders into the data may now and then come out
-// regular alone.
+// A line keeps its score only where one of its four neighbours on the grid scores as well:
+// the lines inside a timing row form a block (two lines at the least, where perspective or
+// modules under three pixels narrow the row), while a line that wanders into the data may now
+// and then come out regular alone.
 ScoreGrid KeepBlocks(const ScoreGrid& raw) {
     ScoreGrid kept = raw;
     for (int i = 0; i < raw.rows(); ++i)
