@@ -12,14 +12,6 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD
 
 } // namespace
 
-std::string Latin1ToUtf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 4);
-    for (const char c : bytes)
-        AppendUtf8(out, static_cast<unsigned char>(c));
-    return out;
-}
-
 std::string ValidUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size());

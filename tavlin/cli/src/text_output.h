@@ -4,12 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "tavlin/text_encoding.h"
+
 namespace tavlin::cli {
 
-// Every byte read as one ISO/IEC 8859-1 character (the default character set of Data Matrix,
-// ISO/IEC 16022, and Aztec, ISO/IEC 24778), written as UTF-8. Lossless: the code points are
-// the bytes.
-std::string Latin1ToUtf8(std::string_view bytes);
+// Decoded bytes as ISO/IEC 8859-1: the core's Latin1ToUtf8 (tavlin/text_encoding.h).
+using tavlin::Latin1ToUtf8;
 
 // Text that should be UTF-8 but may not be (file names are bytes on Linux): valid sequences
 // pass, every byte of an invalid one becomes U+FFFD.

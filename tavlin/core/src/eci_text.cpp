@@ -11,13 +11,6 @@
 namespace tavlin {
 namespace {
 
-std::string Latin1ToUtf8(std::string_view bytes) {
-    std::string out;
-    for (const char c : bytes)
-        AppendUtf8(out, static_cast<unsigned char>(c));
-    return out;
-}
-
 // The whole stretch through iconv, or nothing when any byte of it does not convert.
 std::optional<std::string> ConvertWithIconv(std::string_view bytes, std::string_view charset) {
     const std::string from(charset);

@@ -91,13 +91,16 @@ std::string Cp1251ToUtf8(std::string_view bytes) {
     return out;
 }
 
-std::string SymbolBytesToUtf8(std::string_view bytes) {
-    if (IsValidUtf8(bytes))
-        return std::string(bytes);
+std::string Latin1ToUtf8(std::string_view bytes) {
     std::string out;
+    out.reserve(bytes.size() + bytes.size() / 4);
     for (const char c : bytes)
         AppendUtf8(out, static_cast<unsigned char>(c));
     return out;
+}
+
+std::string SymbolBytesToUtf8(std::string_view bytes) {
+    return IsValidUtf8(bytes) ? std::string(bytes) : Latin1ToUtf8(bytes);
 }
 
 std::string Utf8ToSymbolBytes(std::string_view utf8) {

@@ -12,6 +12,11 @@ namespace tavlin {
 // unchanged; the one unassigned byte (0x98) becomes U+FFFD.
 std::string Cp1251ToUtf8(std::string_view bytes);
 
+// Every byte read as one ISO/IEC 8859-1 character (the default character set of Data Matrix,
+// ISO/IEC 16022, and Aztec, ISO/IEC 24778), written as UTF-8. Lossless: the code points are
+// the bytes.
+std::string Latin1ToUtf8(std::string_view bytes);
+
 // Decoded symbol data to UTF-8: bytes that form valid UTF-8 are taken as such, anything else
 // is read as ISO/IEC 8859-1, the default character set of Data Matrix (ISO/IEC 16022).
 std::string SymbolBytesToUtf8(std::string_view bytes);
