@@ -11,14 +11,6 @@
 #include "text_output.h"
 
 namespace tavlin::cli {
-namespace {
-
-int FloorDiv(int value, int divisor) {
-    const int quotient = value / divisor;
-    return (value % divisor != 0 && value < 0) ? quotient - 1 : quotient;
-}
-
-} // namespace
 
 FileReader::FileReader(const std::string& workDir, const ReadingSetup& setup) : setup_(setup) {
     modules_.Discover(workDir, -1);

@@ -10,10 +10,6 @@ constexpr int kFramedSide = 320; // the enlarged picture's longer side, about
 constexpr int kMaxFactor = 8;
 constexpr int kMarginShare = 8; // margin: an eighth of the enlarged picture's longer side
 
-int FloorDiv(int a, int b) {
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
-
 Picture24 Inverted(const Picture24& picture) {
     Picture24 inverted = picture;
     for (unsigned char& level : inverted.Bits)

@@ -16,6 +16,13 @@ enum class PictureVariant {
               // symbols printed without their quiet zone or with modules of a pixel or two
 };
 
+// value / divisor rounded down (towards minus infinity), for pixel coordinates that may lie
+// left of or above a picture; divisor > 0.
+inline int FloorDiv(int value, int divisor) {
+    const int quotient = value / divisor;
+    return (value % divisor != 0 && value < 0) ? quotient - 1 : quotient;
+}
+
 // Whether Framed applies: pictures whose longer side is under this many pixels.
 inline constexpr int kFramedBelow = 160;
 
