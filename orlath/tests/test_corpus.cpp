@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, Corpus,
                                          FolderCase{"synthetic/dm-rotate", 6, 6},
                                          FolderCase{"synthetic/dm-scale", 1, 2},
                                          FolderCase{"synthetic/dm-perspective", 5, 5},
-                                         FolderCase{"synthetic/dm-blur-noise", 3, 5},
+                                         FolderCase{"synthetic/dm-blur-noise", 6, 6},
                                          FolderCase{"synthetic/dm-lowcontrast", 6, 6}),
                          [](const auto& p) {
                              std::string name = p.param.folder;
