@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <utility>
 
 #include "tavlin/text_encoding.h"
 
@@ -38,7 +39,8 @@ std::string StretchToUtf8(std::string_view bytes, int eci) {
     const std::string_view charset = EciCharset(eci);
     if (charset.empty() || charset == "ISO-8859-1")
         return Latin1ToUtf8(bytes);
-    return ConvertWithIconv(bytes, charset).value_or(Latin1ToUtf8(bytes));
+    std::optional<std::string> converted = ConvertWithIconv(bytes, charset);
+    return converted ? std::move(*converted) : Latin1ToUtf8(bytes);
 }
 
 } // namespace
