@@ -43,6 +43,19 @@ inline constexpr const char* kQuerySize = "QuerySize";
 inline constexpr const char* kOldFormat = "OldFormat";
 // Optional: Recognize that also reports the symbol's facts in a SYMBOL_INFO.
 inline constexpr const char* kRecognizeEx = "RecognizeEx";
+// Optional: every symbol of the gray picture as loaded (see RecognizeAllFn below).
+inline constexpr const char* kRecognizeAll = "RecognizeAll";
+// Optional: a symbol's module matrix from bytes of any value and an options record.
+inline constexpr const char* kEncodeMatrix = "EncodeMatrix";
+
+// RecognizeAll: text bytes one result record holds (an Aztec symbol of 32 layers carries at
+// most 3832 digits), and bits of RECOGNIZE_OPTIONS::Symbologies.
+inline constexpr int kResultTextSize = 4096;
+inline constexpr int kSymbologyDataMatrix = 1;
+inline constexpr int kSymbologyAztec = 2;
+
+// EncodeMatrix: the largest symbol any module writes (Aztec, 32 layers) is 151 x 151.
+inline constexpr int kLargestSymbolSide = 151;
 
 // ECI designators a SYMBOL_INFO lists.
 inline constexpr int kMaxEciMarks = 8;
@@ -85,4 +98,70 @@ struct SYMBOL_INFO {
 // Recognize with the same arguments, results and ownership, plus info (may be null).
 using RecognizeExFn = int (*)(lisomat::IMG picture, int left, int top, int right, int bottom,
                               int* points, char* text, SYMBOL_INFO* info);
+
+// An 8-bit gray picture lent to a module: Height rows of Width pixels, top row first, Stride
+// bytes from one row to the next. The module only reads it; the caller keeps ownership.
+struct GRAY_PICTURE {
+    const uint8_t* Pixels;
+    int32_t Width;
+    int32_t Height;
+    int32_t Stride;
+};
+
+// What RecognizeAll looks for. Size as in SYMBOL_INFO: the caller's sizeof.
+struct RECOGNIZE_OPTIONS {
+    int32_t Size;
+    int32_t Symbologies; // kSymbologyDataMatrix | kSymbologyAztec; 0 means every one
+    int32_t TryHarder;   // 1: spend more time (more binarisations, finer scans)
+    int32_t MaxSymbols;  // stop after this many symbols; 0 or less: as many as results hold
+};
+
+// One symbol found by RecognizeAll. Size as in SYMBOL_INFO: the caller's sizeof.
+struct SYMBOL_RESULT {
+    int32_t Size;
+    int32_t Symbology;                       // kSymbologyDataMatrix or kSymbologyAztec
+    int32_t TextLength;                      // decoded bytes in Text (may hold NUL bytes)
+    char Text[contract::kResultTextSize];    // decoded bytes, NUL after the last
+    int32_t Points[contract::kCornerCount];  // corners in picture pixels, origin top left,
+                                             // clockwise from the symbol's top left as read
+    SYMBOL_INFO Info;                        // facts; Info.Size set by the caller as usual
+};
+
+// Reads every symbol inside the rectangle [left, right) x [top, bottom) of the gray picture,
+// in reading order (top to bottom, then left to right), into results[0 .. capacity). Returns
+// the number of symbols found (at least 1), or a positive failure code for ErrorsInfo when
+// none is read, or kInternalError. Re-entrant: several threads may call it at once.
+using RecognizeAllFn = int (*)(const GRAY_PICTURE* picture, int left, int top, int right,
+                               int bottom, const RECOGNIZE_OPTIONS* options,
+                               SYMBOL_RESULT* results, int capacity);
+
+// What EncodeMatrix writes. Fields a symbology has no use for are ignored. Size as above.
+struct ENCODE_OPTIONS {
+    int32_t Size;
+    int32_t Symbology;  // kSymbologyDataMatrix or kSymbologyAztec
+    int32_t Mode;       // Data Matrix: QueryMode's index; -1 for the fewest codewords
+    int32_t SizeIndex;  // Data Matrix: QuerySize's index; -1 for the smallest that holds it
+    int32_t Eci;        // ECI designator to write first; -1 for none, or UTF-8 under 26 when
+                        // the bytes are UTF-8 beyond ISO 8859-1 (see the module's notes)
+    int32_t Gs1;        // 1: the bytes are a GS1 element string, written with FNC1
+    int32_t EcPercent;  // Aztec: error-correction share in percent; 0 for the default (23)
+    int32_t Layers;     // Aztec: fixed layer count; 0 for the smallest
+    int32_t Form;       // Aztec: 0 either, 1 compact only, 2 full-range only
+    int32_t Rune;       // Aztec: 0..255 writes that rune (the bytes are ignored); -1 none
+};
+
+// A module matrix in the caller's buffer: Rows x Columns bytes, row after row, 1 = dark.
+struct SYMBOL_MATRIX {
+    int32_t Rows;
+    int32_t Columns;
+    uint8_t* Modules;  // caller's buffer of Capacity bytes
+    int32_t Capacity;  // kLargestSymbolSide squared always suffices
+    char Message[contract::kMessageSize]; // on failure: the cause in English (UTF-8), naming
+                                          // the offending part of the input where there is one
+};
+
+// Writes the symbol for length bytes of data (any values). Returns kSuccess with the matrix
+// filled, or a failure code for ErrorsInfo (the matrix's Message says more).
+using EncodeMatrixFn = int (*)(const uint8_t* data, int length, const ENCODE_OPTIONS* options,
+                               SYMBOL_MATRIX* matrix);
 }
