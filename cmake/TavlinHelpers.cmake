@@ -44,11 +44,18 @@ endfunction()
 
 # tavlin_add_module(NAME SOURCES... LIBS libs...)
 # A symbology plug-in: bin/dll/NAME.so, no "lib" prefix, only the contract exported,
-# finding liblisomat.so one folder up through its run path.
+# finding liblisomat.so one folder up through its run path. SOURCES are the module's own
+# export file, compiled once into NAME_exports (tests that call the exports directly link
+# that); LIBS hold the shared code, normally the folder's object library.
 function(tavlin_add_module name)
   cmake_parse_arguments(M "" "" "SOURCES;LIBS" ${ARGN})
-  add_library(${name} MODULE ${M_SOURCES})
-  target_link_libraries(${name} PRIVATE lisomat module_contract ${M_LIBS})
+  add_library(${name}_exports OBJECT ${M_SOURCES})
+  target_link_libraries(${name}_exports PUBLIC lisomat module_contract module_support ${M_LIBS})
+  set_target_properties(${name}_exports PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  add_library(${name} MODULE $<TARGET_OBJECTS:${name}_exports>)
+  target_link_libraries(${name} PRIVATE lisomat module_contract module_support ${M_LIBS})
   set_target_properties(${name} PROPERTIES
     PREFIX ""
     LIBRARY_OUTPUT_DIRECTORY ${TAVLIN_DLL_DIR}
@@ -57,4 +64,17 @@ function(tavlin_add_module name)
     BUILD_RPATH "$ORIGIN/.."
     INSTALL_RPATH "$ORIGIN/..")
   target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
+endfunction()
+
+# tavlin_add_module_objects(NAME SOURCES... LIBS libs...)
+# A module's sources compiled once, as the module builds them (hidden visibility), for the
+# module itself and for the tests and benchmarks that call its internals.
+function(tavlin_add_module_objects name)
+  cmake_parse_arguments(M "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} OBJECT ${M_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC lisomat module_contract module_support ${M_LIBS})
+  set_target_properties(${name} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
 endfunction()

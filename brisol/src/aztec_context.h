@@ -9,10 +9,6 @@
 #include "decoded_text.h"
 #include "lisomat.h"
 
-#ifndef BRISOL_READS_COMPACT
-#define BRISOL_READS_COMPACT 1
-#endif
-
 namespace brisol {
 
 // Result codes of Recognize (messages in module_info.cpp).

@@ -1,18 +1,9 @@
-// brisol_1 / brisol_2: version, description and the messages of their result codes.
+// brisol_1 / brisol_2: the version and the messages of their result codes, which both share.
+// Each module's description is in its export file (exports/).
 #include "module_contract.h"
 #include "module_messages.h"
 
 namespace {
-
-#if BRISOL_READS_COMPACT
-constexpr const char* kDescription =
-    "Library for reading Aztec codes. Standart Code 1-11 Layers. Support Small Aztec. "
-    "No Decode mode. No Encode mode. No support FNC1.";
-#else
-constexpr const char* kDescription =
-    "Library for reading Aztec codes. Only Standart Code 1-11 Layers. No Small Aztec. "
-    "No Decode mode. No Encode mode. No support FNC1.";
-#endif
 
 // Russian texts are Windows-1251 bytes (written as escapes so the source stays ASCII).
 constexpr contract::MessageRow kMessages[] = {
@@ -60,10 +51,6 @@ constexpr contract::MessageRow kMessages[] = {
 
 MODULE_EXPORT int Version() {
     return 1000;
-}
-
-MODULE_EXPORT void Info(char* description) {
-    contract::WriteText(description, contract::kMessageSize, kDescription);
 }
 
 MODULE_EXPORT void ErrorsInfo(int code, int language, char* message) {

@@ -153,18 +153,15 @@ TEST_F(ModuleRecognize, ReaderInitialisationSymbolsAreReadAndReported) {
     }
 }
 
-TEST_F(ModuleRecognize, PictureMarkedInPlaceAndKeptWhenNotValid) {
+// A record with Valid 0 hands nothing over: neither read (no border marks) nor released.
+TEST_F(ModuleRecognize, PictureNotValidIsLeftAlone) {
     const Rendered symbol = Symbol(false, "kept");
     std::vector<uint8_t> pixels = symbol.pixels;
     lisomat::IMG img{pixels.data(), symbol.width, symbol.lineBytes, symbol.height, 0, 1};
     int points[8];
     char text[contract::kRecognizeTextSize];
-    recognize[1](img, 0, 0, img.Width - 1, img.Height - 1, points, text);
-    // Still ours (the module must not have released it): light pixels by dark ones read 128.
-    int marked = 0;
-    for (uint8_t v : pixels)
-        marked += v == 128;
-    EXPECT_GT(marked, 100);
+    EXPECT_EQ(recognize[1](img, 0, 0, img.Width - 1, img.Height - 1, points, text), 1);
+    EXPECT_EQ(pixels, symbol.pixels);
 }
 
 TEST_F(ModuleRecognize, BadPicturesAndRectanglesFailWithoutHarm) {

@@ -1,11 +1,12 @@
 // The Recognize export: the chain of recognition stages over one working record, with the
-// picture released on every path.
+// picture handed over as every module takes it (module_support.h).
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 
-#include "ecc200_symbol_info.h"
+#include "ecc200.h"
 #include "module_contract.h"
+#include "module_support.h"
 #include "recognition.h"
 
 namespace orlath {
@@ -23,40 +24,21 @@ constexpr Stage kStages[] = {
 constexpr size_t kRetryFrom = 5;
 static_assert(kStages[kRetryFrom] == LocateFinderCorner);
 
-// A picture the library can walk without leaving its buffer.
-bool UsablePicture(const lisomat::IMG& p) {
-    return p.Valid == 1 && p.Gray == 1 && p.Data != nullptr && p.Width > 0 && p.Height > 0 &&
-           p.LineBytes >= p.Width;
-}
-
-// The picture given to Recognize belongs to the call: released however the call ends.
-class PictureRelease {
-  public:
-    explicit PictureRelease(const lisomat::IMG& picture) : owned(picture) {}
-    PictureRelease(const PictureRelease&) = delete;
-    PictureRelease& operator=(const PictureRelease&) = delete;
-    ~PictureRelease() {
-        if (owned.Valid == 1 && owned.Data != nullptr)
-            lisomat::DeleteByte(owned.Data);
-    }
-
-  private:
-    lisomat::IMG owned;
-};
-
-void WriteResult(const RECOGNITION& record, int* points, char* text) {
-    if (points != nullptr) {
-        for (int i = 0; i < 4; ++i) {
-            points[2 * i] = record.corners[i].x;
-            points[2 * i + 1] = record.corners[i].y;
-        }
-    }
-    if (text != nullptr) {
-        const size_t length =
-            std::min(record.text.size(), static_cast<size_t>(contract::kRecognizeTextSize - 1));
-        std::memcpy(text, record.text.data(), length);
-        text[length] = '\0';
-    }
+// The decoder's facts in the contract's plain form.
+contract::SymbolFacts FactsOf(const ecc200::SYMBOL_FACTS& facts, int textLength) {
+    contract::SymbolFacts plain;
+    plain.TextLength = textLength;
+    plain.Symbology = ecc200::SymbologyIdentifier(facts);
+    plain.Gs1 = facts.Fnc1 == ecc200::Fnc1Position::First;
+    plain.AimIndicator = facts.Fnc1 == ecc200::Fnc1Position::Second;
+    plain.ReaderProgramming = facts.ReaderProgramming;
+    plain.Macro = facts.Macro;
+    plain.SequencePosition = facts.Sequence.Position;
+    plain.SequenceCount = facts.Sequence.Count;
+    plain.FileId = facts.Sequence.FileId;
+    for (const auto& eci : facts.Ecis)
+        plain.Ecis.push_back({eci.Number, eci.Offset});
+    return plain;
 }
 
 } // namespace
@@ -65,7 +47,7 @@ RECOGNITION MakeRecognition(lisomat::IMG picture, int left, int top, int right, 
     RECOGNITION record;
     record.picture = picture;
     record.contours = std::make_unique<lisomat::CONTOUR>();
-    if (UsablePicture(picture)) {
+    if (contract::UsableGrayPicture(picture)) {
         // The contour search reaches the rectangle's right column and bottom row, so both
         // must lie inside the picture.
         record.searchRect.left = std::max(left, 0);
@@ -95,20 +77,16 @@ int RecognizeSymbol(RECOGNITION& record) {
 
 int RecognizeExported(lisomat::IMG picture, int left, int top, int right, int bottom, int* points,
                       char* text, SYMBOL_INFO* info) {
-    const PictureRelease release(picture);
-    try {
+    return contract::ReadHandedOverPicture(picture, [&] {
         RECOGNITION record = MakeRecognition(picture, left, top, right, bottom);
         const int code = RecognizeSymbol(record);
         if (code == kDecoded) {
-            WriteResult(record, points, text);
-            const size_t length =
-                std::min(record.text.size(), static_cast<size_t>(contract::kRecognizeTextSize - 1));
-            ecc200::FillSymbolInfo(record.facts, static_cast<int>(length), info);
+            contract::CopyCorners(record.corners, points);
+            const int length = contract::CopyText(record.text, text, contract::kRecognizeTextSize);
+            contract::FillSymbolInfo(FactsOf(record.facts, length), info);
         }
         return code;
-    } catch (...) {
-        return kInternalError;
-    }
+    });
 }
 
 } // namespace orlath

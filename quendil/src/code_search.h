@@ -95,8 +95,7 @@ struct CODE_SEARCH {
     F_LINE TimingTop{};   // T1: from O beside C->F
     F_LINE TimingRight{}; // T2: from F beside C->O
 
-    IMG Work{};
-    bool OwnsWork = false;
+    IMG Work{}; // the caller's 24-bit working copy, lent for the search
 };
 
 // ---- helpers shared by the stages (search_geometry.cpp) -----------------------------------

@@ -5,13 +5,14 @@
 #include <cstring>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "clean_reader.h"
 #include "code_search.h"
 #include "ecc200.h"
-#include "ecc200_symbol_info.h"
 #include "module_contract.h"
+#include "module_support.h"
 #include "reading_result.h"
 #include "recognize_exported.h"
 
@@ -19,49 +20,59 @@ namespace quendil {
 
 namespace {
 
-// Releases a picture buffer through the image library exactly once, when it goes out of scope.
-class PictureGuard {
+// Releases the module's own working copy as soon as the search is done with it.
+class WorkCopy {
   public:
-    explicit PictureGuard(unsigned char* data) : data_(data) {}
-    PictureGuard(const PictureGuard&) = delete;
-    PictureGuard& operator=(const PictureGuard&) = delete;
-    ~PictureGuard() { Release(); }
+    explicit WorkCopy(const IMG& picture) : work_(lisomat::Img8To24(picture)) {}
+    WorkCopy(const WorkCopy&) = delete;
+    WorkCopy& operator=(const WorkCopy&) = delete;
+    ~WorkCopy() { Release(); }
+    const IMG& Picture() const { return work_; }
+    bool Made() const { return work_.Valid == 1 && work_.Data != nullptr; }
     void Release() {
-        if (data_ != nullptr)
-            lisomat::DeleteByte(data_);
-        data_ = nullptr;
+        if (work_.Data != nullptr)
+            lisomat::DeleteByte(work_.Data);
+        work_ = IMG{};
     }
 
   private:
-    unsigned char* data_;
+    IMG work_;
 };
 
-bool UsablePicture(const IMG& picture) {
-    return picture.Valid == 1 && picture.Gray == 1 && picture.Data != nullptr &&
-           picture.Width > 0 && picture.Height > 0 && picture.LineBytes >= picture.Width;
+// The decoder's facts in the contract's plain form.
+contract::SymbolFacts FactsOf(const ecc200::SYMBOL_FACTS& facts, int textLength) {
+    contract::SymbolFacts plain;
+    plain.TextLength = textLength;
+    plain.Symbology = ecc200::SymbologyIdentifier(facts);
+    plain.Gs1 = facts.Fnc1 == ecc200::Fnc1Position::First;
+    plain.AimIndicator = facts.Fnc1 == ecc200::Fnc1Position::Second;
+    plain.ReaderProgramming = facts.ReaderProgramming;
+    plain.Macro = facts.Macro;
+    plain.SequencePosition = facts.Sequence.Position;
+    plain.SequenceCount = facts.Sequence.Count;
+    plain.FileId = facts.Sequence.FileId;
+    for (const auto& eci : facts.Ecis)
+        plain.Ecis.push_back({eci.Number, eci.Offset});
+    return plain;
 }
 
 int CopyText(const ecc200::DECODE_RESULT& decoded, char* text, int size) {
-    const int length = std::clamp(decoded.Length, 0, size - 1);
-    std::memcpy(text, decoded.Text, static_cast<size_t>(length));
-    text[length] = '\0';
-    return length;
+    const int held = std::clamp(decoded.Length, 0, static_cast<int>(sizeof decoded.Text));
+    return contract::CopyText(std::string_view(decoded.Text, static_cast<size_t>(held)), text,
+                              size);
 }
 
 int RecognizePicture(IMG picture, int* points, char* text, SYMBOL_INFO* info) {
-    if (!UsablePicture(picture))
+    if (!contract::UsableGrayPicture(picture))
         return kReadBadImage;
-    const IMG work = lisomat::Img8To24(picture);
-    PictureGuard workGuard(work.Data); // whatever Img8To24 allocated
-    if (work.Valid != 1 || work.Data == nullptr)
+    WorkCopy work(picture);
+    if (!work.Made())
         return kReadBadImage;
     auto search = std::make_unique<CODE_SEARCH>();
-    search->Work = work;
-    search->OwnsWork = true;
+    search->Work = work.Picture();
     const int found = SearchCode(*search, 0, "", "", 0);
-    workGuard.Release();
+    work.Release();
     search->Work = IMG{};
-    search->OwnsWork = false;
     if (found != 1)
         return kReadNotFound;
     const std::vector<uint8_t> modules =
@@ -72,21 +83,20 @@ int RecognizePicture(IMG picture, int* points, char* text, SYMBOL_INFO* info) {
     if (code == kReadOk) {
         std::copy(search->Corners, search->Corners + 8, points);
         const int length = CopyText(decoded, text, contract::kRecognizeTextSize);
-        ecc200::FillSymbolInfo(decoded.Facts, length, info);
+        contract::FillSymbolInfo(FactsOf(decoded.Facts, length), info);
     }
     return code;
 }
 
 int DecodePicture(IMG picture, char* text) {
-    if (!UsablePicture(picture))
+    if (!contract::UsableGrayPicture(picture))
         return kReadBadImage;
-    const IMG work = lisomat::Img8To24(picture);
-    PictureGuard workGuard(work.Data); // whatever Img8To24 allocated
-    if (work.Valid != 1 || work.Data == nullptr)
+    WorkCopy work(picture);
+    if (!work.Made())
         return kReadBadImage;
     auto grid = std::make_unique<CLEAN_GRID>();
-    const bool read = ReadCleanSymbol(work, *grid);
-    workGuard.Release();
+    const bool read = ReadCleanSymbol(work.Picture(), *grid);
+    work.Release();
     if (!read)
         return kReadNotFound;
     const std::vector<uint8_t> modules =
@@ -102,14 +112,11 @@ int DecodePicture(IMG picture, char* text) {
 } // namespace
 
 int RecognizeExported(IMG picture, int* points, char* text, SYMBOL_INFO* info) {
-    PictureGuard pictureGuard(picture.Valid == 1 ? picture.Data : nullptr);
-    try {
+    return contract::ReadHandedOverPicture(picture, [&] {
         if (points == nullptr || text == nullptr)
             return contract::kInternalError;
         return RecognizePicture(picture, points, text, info);
-    } catch (...) {
-        return contract::kInternalError;
-    }
+    });
 }
 
 } // namespace quendil
@@ -120,12 +127,9 @@ MODULE_EXPORT int Recognize(lisomat::IMG picture, int /*left*/, int /*top*/, int
 }
 
 MODULE_EXPORT int Decode(lisomat::IMG picture, char* text) {
-    quendil::PictureGuard pictureGuard(picture.Valid == 1 ? picture.Data : nullptr);
-    try {
+    return contract::ReadHandedOverPicture(picture, [&] {
         if (text == nullptr)
             return contract::kInternalError;
         return quendil::DecodePicture(picture, text);
-    } catch (...) {
-        return contract::kInternalError;
-    }
+    });
 }

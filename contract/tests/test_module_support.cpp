@@ -1,0 +1,150 @@
+// The module-support pieces every module relies on at its boundary.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstddef>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "module_support.h"
+
+// Counts the releases the hand-over makes: this definition interposes the image library's.
+// Buffers the test made itself are only counted; anything else goes on to the library.
+namespace {
+std::vector<unsigned char*> released;
+std::vector<unsigned char*> testBuffers;
+} // namespace
+
+namespace lisomat {
+void DeleteByte(unsigned char* p) {
+    released.push_back(p);
+    for (unsigned char* own : testBuffers)
+        if (own == p)
+            return;
+    using Real = void (*)(unsigned char*);
+    auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "_ZN7lisomat10DeleteByteEPh"));
+    if (real != nullptr)
+        real(p);
+}
+} // namespace lisomat
+
+namespace {
+
+class HandOver : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        released.clear();
+        testBuffers = {pixels.data()};
+        picture = lisomat::IMG{pixels.data(), 4, 4, 4, 1, 1};
+    }
+    void TearDown() override { testBuffers.clear(); }
+    std::vector<unsigned char> pixels = std::vector<unsigned char>(16, 255);
+    lisomat::IMG picture{};
+};
+
+TEST_F(HandOver, ReleasesOnceOnSuccessFailureAndException) {
+    EXPECT_EQ(contract::ReadHandedOverPicture(picture, [] { return 0; }), 0);
+    EXPECT_EQ(contract::ReadHandedOverPicture(picture, [] { return 3; }), 3);
+    EXPECT_EQ(
+        contract::ReadHandedOverPicture(picture, []() -> int { throw std::runtime_error("x"); }),
+        contract::kInternalError);
+    EXPECT_EQ(released, (std::vector<unsigned char*>(3, pixels.data())));
+}
+
+// Only Valid 1 hands a buffer over; a Valid 0 record's Data may be anything.
+TEST_F(HandOver, LeavesRecordsThatAreNotValidOne) {
+    for (uint8_t valid : {0, 2}) {
+        picture.Valid = valid;
+        EXPECT_EQ(contract::ReadHandedOverPicture(picture, [] { return 1; }), 1);
+    }
+    lisomat::IMG unset{};
+    unset.Data = reinterpret_cast<unsigned char*>(0x10); // garbage the module must not free
+    contract::ReadHandedOverPicture(unset, [] { return 1; });
+    EXPECT_TRUE(released.empty());
+}
+
+TEST(PictureCheck, RefusesWhatCannotBeWalked) {
+    unsigned char byte = 0;
+    const lisomat::IMG good{&byte, 1, 4, 1, 1, 1};
+    EXPECT_TRUE(contract::UsableGrayPicture(good));
+    auto changed = [&](auto change) {
+        lisomat::IMG p = good;
+        change(p);
+        return contract::UsableGrayPicture(p);
+    };
+    EXPECT_FALSE(changed([](lisomat::IMG& p) { p.Valid = 0; }));
+    EXPECT_FALSE(changed([](lisomat::IMG& p) { p.Gray = 0; }));
+    EXPECT_FALSE(changed([](lisomat::IMG& p) { p.Data = nullptr; }));
+    EXPECT_FALSE(changed([](lisomat::IMG& p) { p.Width = 0; }));
+    EXPECT_FALSE(changed([](lisomat::IMG& p) { p.Height = -1; }));
+    EXPECT_FALSE(changed([](lisomat::IMG& p) { p.LineBytes = 0; }));
+}
+
+TEST(CopyOut, TextIsCutToTheBufferAndKeepsInnerNul) {
+    char buffer[5];
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(contract::CopyText(std::string_view("ab\0cdef", 7), buffer, sizeof buffer), 4);
+    EXPECT_EQ(std::memcmp(buffer, "ab\0c\0", 5), 0);
+    EXPECT_EQ(contract::CopyText(std::string_view("abc"), nullptr, 5), 0);
+    EXPECT_EQ(contract::CopyText(std::string_view("abc"), buffer, 0), 0);
+    EXPECT_EQ(buffer[0], 'a');
+}
+
+TEST(CopyOut, CornersInOrder) {
+    const lisomat::C_POINT corners[4] = {{1, 2}, {3, 4}, {5, 6}, {7, 8}};
+    int points[8] = {};
+    contract::CopyCorners(corners, points);
+    EXPECT_EQ(std::vector<int>(points, points + 8), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
+contract::SymbolFacts ManyFacts() {
+    contract::SymbolFacts facts;
+    facts.TextLength = 12;
+    facts.Symbology = "]d2";
+    facts.Gs1 = true;
+    facts.Macro = 5;
+    facts.SequencePosition = 2;
+    facts.SequenceCount = 3;
+    facts.FileId = 258;
+    for (int i = 0; i < 10; ++i)
+        facts.Ecis.push_back({26 + i, i});
+    return facts;
+}
+
+TEST(SymbolInfo, FilledWholeWithEciListCut) {
+    SYMBOL_INFO info{};
+    info.Size = sizeof info;
+    contract::FillSymbolInfo(ManyFacts(), &info);
+    EXPECT_EQ(info.Size, static_cast<int>(sizeof info));
+    EXPECT_EQ(info.TextLength, 12);
+    EXPECT_STREQ(info.Symbology, "]d2");
+    EXPECT_EQ(info.Gs1, 1);
+    EXPECT_EQ(info.AimIndicator, 0);
+    EXPECT_EQ(info.Macro, 5);
+    EXPECT_EQ(info.FileId, 258);
+    EXPECT_EQ(info.EciCount, 10);
+    EXPECT_EQ(info.Eci[contract::kMaxEciMarks - 1], 26 + contract::kMaxEciMarks - 1);
+    EXPECT_EQ(info.EciOffset[contract::kMaxEciMarks - 1], contract::kMaxEciMarks - 1);
+}
+
+// An older caller's shorter record: nothing written at or past its Size.
+TEST(SymbolInfo, NothingPastTheCallersSize) {
+    struct {
+        SYMBOL_INFO info;
+        unsigned char after[16];
+    } block;
+    std::memset(&block, 0xAB, sizeof block);
+    const int shortSize = offsetof(SYMBOL_INFO, Gs1);
+    block.info.Size = shortSize;
+    contract::FillSymbolInfo(ManyFacts(), &block.info);
+    EXPECT_EQ(block.info.Size, shortSize);
+    EXPECT_EQ(block.info.TextLength, 12);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&block);
+    for (size_t i = shortSize; i < sizeof block; ++i)
+        ASSERT_EQ(bytes[i], 0xAB) << "byte " << i;
+    contract::FillSymbolInfo(ManyFacts(), nullptr); // no record: nothing to do
+}
+
+} // namespace
