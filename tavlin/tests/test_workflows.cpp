@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "tavlin/workflows.h"
 #include "test_support.h"
 
@@ -50,8 +52,16 @@ TEST(Workflows, RecognitionHandsThePreparedPictureAndOutlinesTheCorners) {
     for (const auto& [x, y] : {std::pair{10, 10}, {30, 10}, {50, 30}, {30, 50}, {10, 30}})
         EXPECT_TRUE(IsRed(r.Display, x, y)) << x << "," << y;
     EXPECT_FALSE(IsRed(r.Display, 30, 30));
+    // The opened picture's rows run top first, the module's bottom first.
+    EXPECT_EQ(r.FileCorners, (std::array<int, 8>{10, 49, 50, 49, 50, 9, 10, 9}));
     // The same picture recognised again gives the same answer.
     EXPECT_EQ(RunRecognition(bench.modules, picture, Fixed(), {}, "en").Text, r.Text);
+    // Enlarged by 2 for the module: its corners come back halved, in the file's pixels.
+    PrepareOptions zoom = Fixed();
+    zoom.Zoom = true;
+    const ReadingReport zoomed = RunRecognition(bench.modules, picture, zoom, {}, "en");
+    ASSERT_EQ(zoomed.Result, 0);
+    EXPECT_EQ(zoomed.FileCorners, (std::array<int, 8>{5, 54, 25, 54, 25, 34, 5, 34}));
 }
 
 TEST(Workflows, TooLargePictureCallsNoModule) {

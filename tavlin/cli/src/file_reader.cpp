@@ -85,7 +85,7 @@ bool FileReader::TryAttempt(const Picture24& picture, const PrepareOptions& opti
         outcome.Result = report.Result;
         outcome.Module = ModuleStem(modules_.ModuleNames[module]);
         if (report.Result == contract::kSuccess) {
-            RecordSuccess(module, report, picture, options, outcome);
+            RecordSuccess(report, outcome);
             return true;
         }
         outcome.Message = ModuleMessage(report);
@@ -93,24 +93,14 @@ bool FileReader::TryAttempt(const Picture24& picture, const PrepareOptions& opti
     return false;
 }
 
-void FileReader::RecordSuccess(int module, const ReadingReport& report, const Picture24& picture,
-                               const PrepareOptions& options, FileOutcome& outcome) const {
+void FileReader::RecordSuccess(const ReadingReport& report, FileOutcome& outcome) const {
     outcome.Status = FileStatus::Read;
     outcome.Text = report.Text;
     outcome.Info = report.Info;
     outcome.Message.clear();
     if (setup_.Kind != ReadKind::Recognize)
         return;
-    // The module answers in the coordinates of the picture it was given: the enlarged one
-    // when zoom is on (an old-format module gets the captured picture), bottom row first.
-    const bool oldFormat = modules_.Lookup(module, contract::kOldFormat) != nullptr;
-    const int scale = options.Zoom && !oldFormat ? 2 : 1;
-    std::array<int, 8> corners{};
-    for (int k = 0; k < 4; ++k) {
-        corners[2 * k] = FloorDiv(report.Corners[2 * k], scale);
-        corners[2 * k + 1] = picture.Height - 1 - FloorDiv(report.Corners[2 * k + 1], scale);
-    }
-    outcome.Corners = corners;
+    outcome.Corners = report.FileCorners;
 }
 
 std::string FileReader::ModuleMessage(const ReadingReport& report) const {

@@ -62,8 +62,7 @@ class FileReader {
     FileOutcome ReadUnguarded(const std::string& path);
     // True when a module read the picture; outcome records the last answer either way.
     bool TryAttempt(const Picture24& picture, const PrepareOptions& options, FileOutcome& outcome);
-    void RecordSuccess(int module, const ReadingReport& report, const Picture24& picture,
-                       const PrepareOptions& options, FileOutcome& outcome) const;
+    void RecordSuccess(const ReadingReport& report, FileOutcome& outcome) const;
     std::string ModuleMessage(const ReadingReport& report) const;
 
     ModuleTable modules_;

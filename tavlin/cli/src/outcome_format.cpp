@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "tavlin/eci_text.h"
+#include "tavlin/reading_output.h"
 #include "text_output.h"
 
 namespace tavlin::cli {
@@ -36,16 +36,9 @@ std::string SymbolInfoJson(const std::optional<SYMBOL_INFO>& info) {
     return json;
 }
 
-// The decoded bytes as UTF-8: in the character sets their ECI designators name, when the
-// module reported any, else as ISO/IEC 8859-1.
-std::string TextAsUtf8(const FileOutcome& outcome) {
-    if (!outcome.Info || outcome.Info->EciCount <= 0)
-        return Latin1ToUtf8(outcome.Text);
-    std::vector<EciMark> marks;
-    const int listed = std::min(outcome.Info->EciCount, contract::kMaxEciMarks);
-    for (int i = 0; i < listed; ++i)
-        marks.push_back({outcome.Info->Eci[i], outcome.Info->EciOffset[i]});
-    return EciBytesToUtf8(outcome.Text, marks);
+// The decoded bytes as the program shows them (the core's DisplayText).
+std::string ShownText(const FileOutcome& outcome) {
+    return DisplayText(outcome.Text, outcome.Info ? &*outcome.Info : nullptr);
 }
 
 } // namespace
@@ -55,7 +48,7 @@ std::string OutcomeJson(const FileOutcome& outcome) {
     std::string json = "{\"file\":" + JsonString(ValidUtf8(outcome.File));
     json += ",\"result\":" + std::to_string(outcome.Result);
     json += ",\"module\":" + (outcome.Module.empty() ? "null" : JsonString(outcome.Module));
-    json += ",\"text\":" + (read ? JsonString(TextAsUtf8(outcome)) : "null");
+    json += ",\"text\":" + (read ? JsonString(ShownText(outcome)) : "null");
     json += ",\"corners\":";
     if (outcome.Corners) {
         json += "[";
@@ -81,7 +74,7 @@ std::string OutcomeJson(const FileOutcome& outcome) {
 
 std::string OutcomeText(const FileOutcome& outcome, bool labelled, bool raw) {
     std::string line = labelled ? outcome.File + ": " : std::string();
-    line += raw ? outcome.Text : TextAsUtf8(outcome);
+    line += raw ? outcome.Text : ShownText(outcome);
     line += "\n";
     return line;
 }

@@ -38,7 +38,8 @@ constexpr const char* kReadingOptions =
                       module, text, corners, gs1, eci, symbology, structured_append,
                       message, ms
   --raw               print the decoded bytes unchanged (default: UTF-8, read in the
-                      character sets of the symbol's ECIs, else as ISO 8859-1)
+                      character sets of the symbol's ECIs; without one, as UTF-8 when
+                      they are valid UTF-8, else as ISO 8859-1)
   -j, --jobs N        pictures read in parallel (default: one per processor); results
                       keep the order of the files
   --workdir DIR       working folder holding data/ and dll/ (default: the program's)

@@ -97,6 +97,11 @@ ReadingReport RunReading(const ModuleTable& modules, const Picture24& source,
     if (report.Result == contract::kSuccess && kind == ReadingKind::Recognize &&
         display.HasPixels())
         DrawOutline(display.Get(), report.Corners);
+    if (report.Result == contract::kSuccess && kind == ReadingKind::Recognize) {
+        // An old-format module reads the captured picture, the others the prepared one.
+        const int scale = options.Zoom && !oldFormat ? 2 : 1;
+        report.FileCorners = CornersInFile(report.Corners, scale, source.Height);
+    }
     report.Display = Picture24::FromImg(display.Get());
     return report;
 }

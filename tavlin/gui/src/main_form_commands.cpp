@@ -17,7 +17,7 @@
 #include "main_form.h"
 #include "settings_dialog.h"
 #include "tavlin/bitmap_file.h"
-#include "tavlin/eci_text.h"
+#include "tavlin/reading_output.h"
 #include "tavlin/text_encoding.h"
 #include "tavlin/workflows.h"
 #include "vcl_controls.h"
@@ -127,21 +127,6 @@ void TForm1::ShowError(const char* key) {
     ShowMessageBox(this, QMessageBox::Critical, GetText("ERROR"), GetText(key));
 }
 
-namespace {
-
-// Decoded bytes for the text box: in the character sets of the symbol's ECIs when the module
-// reported any, else UTF-8 when they form it, else ISO/IEC 8859-1.
-std::string TextForDisplay(const ReadingReport& report) {
-    if (!report.Info || report.Info->EciCount <= 0)
-        return SymbolBytesToUtf8(report.Text);
-    std::vector<EciMark> marks;
-    for (int i = 0; i < std::min(report.Info->EciCount, contract::kMaxEciMarks); ++i)
-        marks.push_back({report.Info->Eci[i], report.Info->EciOffset[i]});
-    return EciBytesToUtf8(report.Text, marks);
-}
-
-} // namespace
-
 // What a reading gives the window: the module's message in the status line, the text, the
 // display picture; nothing when the picture could not be prepared, an error when too large.
 void TForm1::ShowReadingOutcome(const ReadingReport& report) {
@@ -154,7 +139,7 @@ void TForm1::ShowReadingOutcome(const ReadingReport& report) {
     Memo1->clear();
     const int result = report.Result;
     if (result == contract::kSuccess) {
-        Memo1->setPlainText(QString::fromStdString(CrLfToLf(TextForDisplay(report))));
+        Memo1->setPlainText(QString::fromStdString(CrLfToLf(DisplayText(report))));
         ShowStatus(GetText("MES4"));
     } else if (result == contract::kInternalError) {
         ShowStatus(GetText("MES5"));

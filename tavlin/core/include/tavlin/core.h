@@ -21,10 +21,11 @@
 //     // report.Result: 0 success (report.Text, report.Corners), a module code (with
 //     // report.ModuleMessage when the module explained it), -1 nothing could read it,
 //     // -10 the module faulted. report.TooLarge: refused before any module ran.
+//     // What to show: DisplayText(report) and report.FileCorners (tavlin/reading_output.h).
 //
 // Texts: the language file is read with KeyTable::ReadKeyFile(workDir + "/data/text." + Lang);
 // its values and module messages are Windows-1251 (Cp1251ToUtf8); decoded symbol bytes go
-// through SymbolBytesToUtf8, text to encode through Utf8ToSymbolBytes and LfToCrLf.
+// through DisplayText, text to encode through Utf8ToSymbolBytes and LfToCrLf.
 #pragma once
 
 #include "tavlin/bitmap_file.h"
@@ -34,6 +35,7 @@
 #include "tavlin/picture.h"
 #include "tavlin/prepare_image.h"
 #include "tavlin/protected_call.h"
+#include "tavlin/reading_output.h"
 #include "tavlin/settings.h"
 #include "tavlin/text_encoding.h"
 #include "tavlin/work_dir.h"

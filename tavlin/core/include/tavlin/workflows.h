@@ -9,6 +9,7 @@
 
 #include "tavlin/module_table.h"
 #include "tavlin/prepare_image.h"
+#include "tavlin/reading_output.h"
 
 namespace tavlin {
 
@@ -24,10 +25,13 @@ struct SizeLimits {
 struct ReadingReport {
     bool Prepared = false; // false: the picture could not be prepared; nothing else happened
     bool TooLarge = false; // refused by the size limits; no module was called
-    int Result = contract::kInternalError;             // 0, a module code, -1 or -10
-    std::string Text;                                  // decoded bytes (on success)
-    std::array<int, contract::kCornerCount> Corners{}; // on success of Recognize
-    std::optional<std::string> ModuleMessage;          // ErrorsInfo bytes after a module failure
+    int Result = contract::kInternalError;                 // 0, a module code, -1 or -10
+    std::string Text;                                      // decoded bytes (on success)
+    std::array<int, contract::kCornerCount> Corners{};     // on success of Recognize, as the
+                                                           // module gave them (prepared picture)
+    std::array<int, contract::kCornerCount> FileCorners{}; // the same in the opened picture's
+                                                           // pixels, origin top left
+    std::optional<std::string> ModuleMessage; // ErrorsInfo bytes after a module failure
     Picture24 Display; // the prepared picture, outlined in red after a successful Recognize
     // On success, when asked for and the module exports RecognizeEx: GS1, ECI, structured
     // append and the other facts of the symbol.
