@@ -58,8 +58,48 @@ inline constexpr std::array<SIZE_ROW, kSizeCount> ECC200_SIZES{{
 inline constexpr int kMaxDataCodewords = 1558;
 inline constexpr int kMaxTotalCodewords = 2178;
 
+// The rectangular extensions of ISO/IEC 21471 (DMRE), table 7: one row of regions each, one
+// Reed-Solomon block each. Size numbers 31..48 follow the 30 above.
+inline constexpr int kDmreSizeCount = 18;
+inline constexpr std::array<SIZE_ROW, kDmreSizeCount> DMRE_SIZES{{
+    {8, 48, 22, 6, 18, 15, 2, 1},
+    {8, 64, 14, 6, 24, 18, 4, 1},
+    {8, 80, 18, 6, 32, 22, 4, 1},
+    {8, 96, 22, 6, 38, 28, 4, 1},
+    {8, 120, 18, 6, 49, 32, 6, 1},
+    {8, 144, 22, 6, 63, 36, 6, 1},
+    {12, 64, 14, 10, 43, 27, 4, 1},
+    {12, 88, 20, 10, 64, 36, 4, 1},
+    {16, 64, 14, 14, 62, 36, 4, 1},
+    {20, 36, 16, 18, 44, 28, 2, 1},
+    {20, 44, 20, 18, 56, 34, 2, 1},
+    {20, 64, 14, 18, 84, 42, 4, 1},
+    {22, 48, 22, 20, 72, 38, 2, 1},
+    {24, 48, 22, 22, 80, 41, 2, 1},
+    {24, 64, 14, 22, 108, 46, 4, 1},
+    {26, 40, 18, 24, 70, 38, 2, 1},
+    {26, 48, 22, 24, 90, 42, 2, 1},
+    {26, 64, 14, 24, 118, 50, 4, 1},
+}};
+inline constexpr int kAllSizeCount = kSizeCount + kDmreSizeCount;
+// Both tables in size-number order: index i is size number i + 1.
+inline constexpr std::array<SIZE_ROW, kAllSizeCount> ALL_SIZES = [] {
+    std::array<SIZE_ROW, kAllSizeCount> all{};
+    for (int i = 0; i < kSizeCount; ++i)
+        all[static_cast<size_t>(i)] = ECC200_SIZES[static_cast<size_t>(i)];
+    for (int i = 0; i < kDmreSizeCount; ++i)
+        all[static_cast<size_t>(kSizeCount + i)] = DMRE_SIZES[static_cast<size_t>(i)];
+    return all;
+}();
+
+// Which sizes a lookup may answer with. The readers of the 30 sizes keep refusing a DMRE
+// grid as an unknown size; a reader or writer that knows the extensions asks for them.
+enum class SizeSet { Iso16022, WithDmre };
+
 // Table row index 0..29 of the symbol with exactly these rows and columns, or -1.
 int FindSizeIndex(int rows, int columns);
+// The same over the chosen set: an index into ALL_SIZES (30..47 for the DMRE sizes), or -1.
+int FindSizeIndex(int rows, int columns, SizeSet sizes);
 
 bool IsSquare(const SIZE_ROW& row);
 int MappingRows(const SIZE_ROW& row);
@@ -212,9 +252,11 @@ struct DECODE_RESULT {
 // Looks the size up, reads the codewords, corrects each block with corrector and decodes the
 // data. Module bytes: 1 dark, 0 light; any other value marks an undecided module, read as
 // light and passed to the corrector as an erasure of its codeword.
-// A null corrector means CorrectBlockOwnCodec.
+// A null corrector means CorrectBlockOwnCodec. A matrix of a DMRE size is an unknown size
+// unless sizes says WithDmre.
 DECODE_RESULT DecodeSymbolMatrix(int columns, int rows, std::span<const uint8_t> modules,
-                                 BlockCorrector corrector = CorrectBlockOwnCodec);
+                                 BlockCorrector corrector = CorrectBlockOwnCodec,
+                                 SizeSet sizes = SizeSet::Iso16022);
 
 // Encodation scheme in force while decoding (also the last one latched).
 enum DecodeMode : int {
@@ -273,9 +315,10 @@ enum EncodeError : int {
 };
 
 struct ENCODE_REQUEST {
-    int Columns = 0; // 0 and 0: automatic size choice
+    int Columns = 0; // 0 and 0: automatic size choice among the 30 sizes of ISO/IEC 16022
     int Rows = 0;
     int ModeCode = kEncodeAscii;
+    SizeSet Sizes = SizeSet::Iso16022; // WithDmre: Rows x Columns may name a DMRE size
 };
 
 struct ENCODE_RESULT {

@@ -97,14 +97,14 @@ DECODE_RESULT DecodeChecked(const MODULE_MATRIX& symbol, const SIZE_ROW& row,
 } // namespace
 
 DECODE_RESULT DecodeSymbolMatrix(int columns, int rows, std::span<const uint8_t> modules,
-                                 BlockCorrector corrector) {
+                                 BlockCorrector corrector, SizeSet sizes) {
     DECODE_RESULT result;
-    const int index = FindSizeIndex(rows, columns);
+    const int index = FindSizeIndex(rows, columns, sizes);
     if (index < 0 || modules.size() < static_cast<size_t>(rows) * columns) {
         result.Status = kUnknownSize;
         return result;
     }
-    const SIZE_ROW& row = ECC200_SIZES[static_cast<size_t>(index)];
+    const SIZE_ROW& row = ALL_SIZES[static_cast<size_t>(index)];
     if (corrector == nullptr)
         corrector = CorrectBlockOwnCodec;
     try {

@@ -30,7 +30,8 @@ SizeChoice ChooseSize(const ENCODE_REQUEST& request, std::string_view text) {
         return choice;
     }
     const bool automatic = request.Columns == 0 || request.Rows == 0;
-    const int requested = automatic ? -1 : FindSizeIndex(request.Rows, request.Columns);
+    const int requested =
+        automatic ? -1 : FindSizeIndex(request.Rows, request.Columns, request.Sizes);
     if (!automatic && requested < 0) {
         choice.error = kEncodeBadSize;
         return choice;
@@ -38,7 +39,7 @@ SizeChoice ChooseSize(const ENCODE_REQUEST& request, std::string_view text) {
     const int first = automatic ? 0 : requested;
     const int last = automatic ? kSizeCount - 1 : requested;
     for (int i = first; i <= last; ++i) {
-        const int capacity = ECC200_SIZES[static_cast<size_t>(i)].DataCodewords;
+        const int capacity = ALL_SIZES[static_cast<size_t>(i)].DataCodewords;
         if (request.ModeCode == kEncodeEdifact)
             encoded = EncodeText(text, request.ModeCode, capacity);
         if (encoded && encoded->Length <= capacity) {
@@ -89,7 +90,7 @@ std::optional<ENCODE_RESULT> EncodeSymbol(const ENCODE_REQUEST& request, std::st
             error = choice.error;
             return std::nullopt;
         }
-        const SIZE_ROW& row = ECC200_SIZES[static_cast<size_t>(choice.index)];
+        const SIZE_ROW& row = ALL_SIZES[static_cast<size_t>(choice.index)];
         PadCodewords(choice.codewords, row.DataCodewords);
         stage = kEncodeNoBlock;
         if (!AddCheckWords(choice.codewords, row)) {

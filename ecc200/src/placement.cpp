@@ -21,6 +21,10 @@ Position WrapPosition(int row, int column, int mappingRows, int mappingColumns) 
         row += mappingRows;
         column += 4 - ((mappingRows + 4) % 8);
     }
+    // A column wrap pushes the row past the bottom only in the DMRE mappings of 24 rows with
+    // N mod 8 = 4 (26 x 40, 26 x 48); those bits continue at the top (ISO/IEC 21471 placement).
+    if (row >= mappingRows)
+        row -= mappingRows;
     return {row, column};
 }
 

@@ -11,6 +11,17 @@ int FindSizeIndex(int rows, int columns) {
     return -1;
 }
 
+int FindSizeIndex(int rows, int columns, SizeSet sizes) {
+    const int index = FindSizeIndex(rows, columns);
+    if (index >= 0 || sizes != SizeSet::WithDmre)
+        return index;
+    for (int i = 0; i < kDmreSizeCount; ++i) {
+        if (DMRE_SIZES[i].SymbolRows == rows && DMRE_SIZES[i].SymbolColumns == columns)
+            return kSizeCount + i;
+    }
+    return -1;
+}
+
 bool IsSquare(const SIZE_ROW& row) {
     return row.SymbolRows == row.SymbolColumns;
 }

@@ -129,24 +129,27 @@ std::string RandomText(std::mt19937& random, const std::string& alphabet, size_t
 
 void ExpectDecodesTo(const ENCODE_RESULT& result, const std::string& text) {
     const DECODE_RESULT decoded =
-        DecodeSymbolMatrix(result.Symbol.Columns, result.Symbol.Rows, result.Symbol.Modules);
+        DecodeSymbolMatrix(result.Symbol.Columns, result.Symbol.Rows, result.Symbol.Modules,
+                           nullptr, SizeSet::WithDmre);
     ASSERT_EQ(decoded.Status, kDecoded);
     EXPECT_EQ(std::string(decoded.Text, static_cast<size_t>(decoded.Length)), text);
 }
 
-// Every size with every scheme, the text as long as the size takes (shortened until it fits).
+// Every size (DMRE too) with every scheme, the text as long as the size takes (shortened
+// until it fits).
 TEST(EncodeSymbol, RoundTripEverySizeAndScheme) {
     std::mt19937 random(23);
     for (const Scheme& scheme : Schemes()) {
-        for (const SIZE_ROW& row : ECC200_SIZES) {
+        for (const SIZE_ROW& row : ALL_SIZES) {
             SCOPED_TRACE(testing::Message() << "mode " << scheme.mode << " size " << row.SymbolRows
                                             << "x" << row.SymbolColumns);
             size_t length = static_cast<size_t>(row.DataCodewords) * 3 / 2;
             std::string text = RandomText(random, scheme.alphabet, length);
             int error = 0;
             std::optional<ENCODE_RESULT> result;
-            while (!(result = EncodeSymbol({row.SymbolColumns, row.SymbolRows, scheme.mode}, text,
-                                           error))) {
+            const ENCODE_REQUEST request{row.SymbolColumns, row.SymbolRows, scheme.mode,
+                                         SizeSet::WithDmre};
+            while (!(result = EncodeSymbol(request, text, error))) {
                 ASSERT_EQ(error, kEncodeTooLongForSize);
                 ASSERT_FALSE(text.empty());
                 text.resize(text.size() - 1 - text.size() / 16);

@@ -13,7 +13,7 @@ using namespace ecc200;
 namespace {
 
 TEST(SizeTable, RowsAreConsistent) {
-    for (const SIZE_ROW& row : ECC200_SIZES) {
+    for (const SIZE_ROW& row : ALL_SIZES) {
         SCOPED_TRACE(testing::Message() << row.SymbolRows << "x" << row.SymbolColumns);
         const int mapping = MappingRows(row) * MappingColumns(row);
         EXPECT_EQ(row.DataCodewords + row.CheckWords, mapping / 8);
@@ -38,6 +38,17 @@ TEST(SizeTable, FindSizeIndex) {
     EXPECT_EQ(FindSizeIndex(18, 8), -1); // rows and columns are not interchangeable
     EXPECT_EQ(FindSizeIndex(28, 28), -1);
     EXPECT_EQ(FindSizeIndex(0, 0), -1);
+    // The DMRE sizes only when asked for, numbered after the 30.
+    EXPECT_EQ(FindSizeIndex(8, 48), -1);
+    EXPECT_EQ(FindSizeIndex(8, 48, SizeSet::Iso16022), -1);
+    EXPECT_EQ(FindSizeIndex(8, 48, SizeSet::WithDmre), 30);
+    EXPECT_EQ(FindSizeIndex(26, 64, SizeSet::WithDmre), 47);
+    EXPECT_EQ(FindSizeIndex(8, 18, SizeSet::WithDmre), 24);
+    EXPECT_EQ(FindSizeIndex(48, 8, SizeSet::WithDmre), -1);
+    for (int i = 0; i < kAllSizeCount; ++i)
+        EXPECT_EQ(FindSizeIndex(ALL_SIZES[static_cast<size_t>(i)].SymbolRows,
+                                ALL_SIZES[static_cast<size_t>(i)].SymbolColumns, SizeSet::WithDmre),
+                  i);
 }
 
 // Counts which operations the traversal calls, per size.
@@ -74,7 +85,7 @@ TEST(Placement, CornerPatternsBySize) {
 // the sizes whose module count leaves 4 over; codewords survive a write and a read.
 TEST(Placement, WriteThenReadRoundTripsAndCoversEveryModule) {
     std::mt19937 random(7);
-    for (const SIZE_ROW& row : ECC200_SIZES) {
+    for (const SIZE_ROW& row : ALL_SIZES) {
         SCOPED_TRACE(testing::Message() << row.SymbolRows << "x" << row.SymbolColumns);
         const int total = row.DataCodewords + row.CheckWords;
         CW_BUFFER written;
@@ -150,7 +161,7 @@ TEST(SymbolFrame, FinderAndTimingOfEveryRegion) {
 
 TEST(SymbolFrame, ExtractReadsInteriorsOnly) {
     std::mt19937 random(3);
-    for (const SIZE_ROW& row : ECC200_SIZES) {
+    for (const SIZE_ROW& row : ALL_SIZES) {
         MODULE_MATRIX mapping(MappingColumns(row), MappingRows(row));
         for (uint8_t& m : mapping.Modules)
             m = random() & 1;
