@@ -340,6 +340,42 @@ void PadCodewords(CW_BUFFER& buffer, int dataCapacity);
 std::optional<ENCODE_RESULT> EncodeSymbol(const ENCODE_REQUEST& request, std::string_view text,
                                           int& error);
 
+// ---------------------------------------------------------------------------------------
+// Writing with the fewest codewords, FNC1 and ECI
+// ---------------------------------------------------------------------------------------
+
+// Mode code of the smallest encodation: the shortest path over every scheme's states.
+inline constexpr int kEncodeSmallest = 9;
+// In a symbol sequence: FNC1 (a GS1 field separator). 0..255 are bytes.
+inline constexpr int kFnc1Symbol = 256;
+inline constexpr int kLargestEci = 999999;
+
+enum WriteError : int {
+    kWriteBadEci = 10,        // an ECI designator outside 0..999999
+    kWriteFnc1OutOfMode = 11, // FNC1 asked of X12, EDIFACT or Base256 (or a fixed C40/TEXT)
+};
+
+struct WRITE_REQUEST {
+    std::vector<int> Symbols; // bytes 0..255 and kFnc1Symbol
+    int ModeCode = kEncodeSmallest;
+    bool Gs1 = false; // FNC1 as the first codeword (ISO/IEC 16022, 5.2.4.1)
+    int Eci = -1;     // ECI designator written ahead of the data (5.2.4.4); -1 none
+    int Columns = 0;  // 0 and 0: the smallest of the 30 sizes that holds the data
+    int Rows = 0;
+    SizeSet Sizes = SizeSet::WithDmre;
+};
+
+// The codewords of an ECI designator: 241, then one to three codewords.
+std::vector<uint8_t> EciCodewords(int eci);
+// The fewest codewords for the symbols behind the prefix codewords (which are written in
+// ASCII, and are part of the result), ending as a symbol of dataCapacity codewords allows.
+// None when the symbols do not fit dataCapacity or a symbol is out of range.
+std::optional<CW_BUFFER> EncodeSmallest(std::span<const int> symbols,
+                                        std::span<const uint8_t> prefix, int dataCapacity);
+// The whole symbol: smallest encodation or one scheme, GS1 and ECI; error as EncodeSymbol's
+// or one of WriteError.
+std::optional<ENCODE_RESULT> WriteSymbol(const WRITE_REQUEST& request, int& error);
+
 // Bytes of the picture Encode draws for the largest symbol (144 x 144) at the largest module
 // size (10 pixels) with its one-module quiet zone: 1460 x 1460 pixels, rows padded to 4 bytes.
 inline constexpr int kMaxModuleSize = 10;

@@ -36,6 +36,8 @@ Values BasicValues(int b, bool text) {
     return {2, b - 96}; // shift 3: '`', '{' .. DEL
 }
 
+} // namespace
+
 // Bytes above 127 take the upper shift (shift 2, value 30) before the values of byte - 128.
 void AppendC40TextValues(Values& out, uint8_t b, bool text) {
     if (b >= 128) {
@@ -47,7 +49,6 @@ void AppendC40TextValues(Values& out, uint8_t b, bool text) {
     out.insert(out.end(), values.begin(), values.end());
 }
 
-// The X12 value of a byte, or -1 for a byte outside the X12 set.
 int X12Value(uint8_t b) {
     if (b == '\r')
         return 0;
@@ -64,8 +65,6 @@ int X12Value(uint8_t b) {
     return -1;
 }
 
-// Packs values three at a time; a last pair gets a third value of 0 (shift 1, ignored by
-// the following unlatch).
 void AppendTriples(CW_BUFFER& out, const Values& values, size_t count) {
     for (size_t i = 0; i < count; i += 3) {
         const int a = values[i];
@@ -76,6 +75,8 @@ void AppendTriples(CW_BUFFER& out, const Values& values, size_t count) {
         out.Append(static_cast<uint8_t>(v % 256));
     }
 }
+
+namespace {
 
 // C40 and TEXT end on a whole triple or a pair, then unlatch. Characters whose values would
 // leave one value over go after the unlatch in ASCII; a shifted character is never split.

@@ -16,8 +16,8 @@ bool IsDigit(uint8_t b) {
     return b >= '0' && b <= '9';
 }
 
-// Bits of the EDIFACT values, most significant first, closed with zero bits to a whole
-// codeword.
+} // namespace
+
 void AppendEdifactValues(CW_BUFFER& out, const std::vector<int>& values) {
     uint32_t accumulator = 0;
     int bits = 0;
@@ -33,8 +33,6 @@ void AppendEdifactValues(CW_BUFFER& out, const std::vector<int>& values) {
     if (bits > 0)
         out.Append(static_cast<uint8_t>(accumulator << (8 - bits)));
 }
-
-} // namespace
 
 void EncodeAsciiInto(CW_BUFFER& out, std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
@@ -96,7 +94,7 @@ std::optional<CW_BUFFER> EncodeEdifact(std::string_view text, int dataCapacity) 
 }
 
 // Latch, then the length field and the bytes, all randomised by absolute position.
-std::optional<CW_BUFFER> EncodeBase256(std::string_view text) {
+std::optional<CW_BUFFER> EncodeBase256(std::string_view text, int startPosition) {
     CW_BUFFER out;
     // A length of 0 means "to the end of the data": an empty field would take the padding
     // in as bytes, so an empty text has no codewords at all.
@@ -116,7 +114,7 @@ std::optional<CW_BUFFER> EncodeBase256(std::string_view text) {
     for (char ch : text)
         field.push_back(static_cast<uint8_t>(ch));
     for (int value : field) {
-        const size_t position = static_cast<size_t>(out.Length) + 1;
+        const size_t position = static_cast<size_t>(startPosition + out.Length) + 1;
         out.Append(
             static_cast<uint8_t>((value + static_cast<int>((149 * position) % 255) + 1) % 256));
     }

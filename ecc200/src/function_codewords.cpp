@@ -26,8 +26,6 @@ constexpr std::string_view kMacro06Header = "[)>\x1e"
                                             "06\x1d";
 constexpr std::string_view kMacroTrailer = "\x1e\x04";
 
-constexpr int kLargestEci = 999999;
-
 void EmitAll(DecoderState& s, std::string_view bytes) {
     for (const char c : bytes)
         s.Emit(static_cast<unsigned char>(c));
