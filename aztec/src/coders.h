@@ -1,0 +1,6 @@
+// The Reed-Solomon codec library `coders` (C functions; its header has no C++ guard).
+#pragma once
+
+extern "C" {
+#include <fec.h>
+}
