@@ -4,6 +4,7 @@
 #include <string>
 
 #include "aztec.h"
+#include "encode_stream.h"
 
 namespace aztec {
 namespace {
@@ -127,12 +128,14 @@ EncodedSymbol Encode(std::span<const uint8_t> data, const EncodeOptions& options
         return EncodeRune(data);
     if (data.size() > kMaxInput)
         return Failure(Error::TooLong, ErrorText(Error::TooLong));
-    const std::vector<uint8_t> bits = EncodeBits(data, options.eci, options.gs1);
+    const EncodedStream stream = EncodeStream(data, options.eci, options.gs1);
     int w = 0;
     std::vector<unsigned> words;
     for (Shape shape : Candidates(options)) {
         if (CodewordSize(shape) != w) { // stuffing depends on the word size only
             w = CodewordSize(shape);
+            std::vector<uint8_t> bits = stream.bits;
+            AvoidLongFill(bits, stream.finalMode, w);
             words = DataCodewords(bits, w);
         }
         const int d = static_cast<int>(words.size());

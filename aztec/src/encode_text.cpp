@@ -10,6 +10,7 @@
 #include <string>
 
 #include "aztec.h"
+#include "encode_stream.h"
 
 namespace aztec {
 namespace {
@@ -81,8 +82,19 @@ constexpr Latch kLatches[] = {{U, L, 28}, {U, M, 29}, {U, D, 30}, {L, M, 29}, {L
 
 enum class Step : uint8_t { None, Latch, Char, ShiftChar, RunByte };
 
+// Among streams of equal length, the one with fewer words of all zeros or all ones: such
+// words make bit stuffing (7.3.1.2) add bits, so they cost a fraction of a bit here.
+constexpr long long kBitCost = 1 << 10;
+
+long long UniformWords(std::initializer_list<std::pair<int, int>> words) {
+    long long n = 0;
+    for (auto [value, bits] : words)
+        n += (value == 0 || value == (1 << bits) - 1) ? 1 : 0;
+    return n;
+}
+
 struct Node {
-    int cost = INT_MAX;
+    long long cost = LLONG_MAX;
     int prev = -1;
     Step step = Step::None;
     int8_t width = 0;      // input bytes consumed
@@ -102,10 +114,11 @@ class Graph {
     void Relax(int from, int to, int cost, Step step, int width,
                std::initializer_list<std::pair<int, int>> words) {
         const Node& f = At(from);
-        if (f.cost == INT_MAX || f.cost + cost >= At(to).cost)
+        const long long total = f.cost + cost * kBitCost + UniformWords(words);
+        if (f.cost == LLONG_MAX || total >= At(to).cost)
             return;
         Node& t = At(to);
-        t.cost = f.cost + cost;
+        t.cost = total;
         t.prev = from;
         t.step = step;
         t.width = static_cast<int8_t>(width);
@@ -208,7 +221,7 @@ void PutEci(BitWriter& out, int eci) {
 
 } // namespace
 
-std::vector<uint8_t> EncodeBits(std::span<const uint8_t> data, int eci, bool gs1) {
+EncodedStream EncodeStream(std::span<const uint8_t> data, int eci, bool gs1) {
     BitWriter out;
     if (gs1) { // FNC1 in first position: P/S FLG(0)
         out.Put(kShiftPunct, 5);
@@ -254,7 +267,25 @@ std::vector<uint8_t> EncodeBits(std::span<const uint8_t> data, int eci, bool gs1
         at += static_cast<size_t>(node.width);
     }
     PutRun(out, run);
-    return out.bits;
+    return {std::move(out.bits), (best / kRunStates) % kModes};
+}
+
+void AvoidLongFill(std::vector<uint8_t>& bits, int finalMode, int w) {
+    const size_t used = StuffCodewords(bits, w).size() * static_cast<size_t>(w);
+    // Bits of the stream including stuffed ones; the rest of the last codeword is fill.
+    size_t stuffed = 0;
+    for (unsigned word : StuffCodewords(bits, w))
+        stuffed += (word >> 1 == 0 || word >> 1 == (1u << (w - 1)) - 1) ? 1 : 0;
+    const size_t fill = used - bits.size() - stuffed;
+    if (fill < 10 || (finalMode != U && finalMode != L && finalMode != M))
+        return;
+    // D/L (Upper, Lower) or P/L (Mixed): the fill then reads as U/S or U/L.
+    for (int b = 4; b >= 0; --b)
+        bits.push_back(static_cast<uint8_t>((30 >> b) & 1));
+}
+
+std::vector<uint8_t> EncodeBits(std::span<const uint8_t> data, int eci, bool gs1) {
+    return EncodeStream(data, eci, gs1).bits;
 }
 
 } // namespace aztec
