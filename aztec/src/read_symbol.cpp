@@ -154,8 +154,10 @@ SymbolReading ReadMatrix(const ModuleMatrix& matrix, Reading reading) {
     const bool compactFirst = darkAt6 < 40;
     for (bool compact : {compactFirst, !compactFirst}) {
         SymbolReading attempt = ReadSymbol(sample, compact, reading);
-        if (attempt.error == Error::None && SymbolSize(attempt.mode.shape) != matrix.size)
+        if (attempt.error == Error::None && SymbolSize(attempt.mode.shape) != matrix.size) {
             attempt.error = Error::Layers;
+            attempt.data = DecodedData{};
+        }
         if (attempt.error == Error::None)
             return attempt;
         if (compact == compactFirst)
