@@ -149,8 +149,9 @@ TEST(Codewords, CorrectionForEachWordSizeWithinHalfTheCheckWords) {
         auto wrecked = clean;
         for (int i = 0; i < c.n - c.d; ++i)
             wrecked[static_cast<size_t>(i)] ^= 3u;
-        if (CorrectCodewords(wrecked, c.d, c.w) >= 0)
+        if (CorrectCodewords(wrecked, c.d, c.w) >= 0) {
             EXPECT_TRUE(IsCodeword(wrecked, c.d, c.w)) << c.w;
+        }
     }
 }
 

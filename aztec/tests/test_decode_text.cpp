@@ -124,8 +124,9 @@ TEST(DecodeCodewords, StrictReadingRefusesCutStreams) {
         const auto words = StuffCodewords(Words(c.words).bits, 12);
         EXPECT_EQ(Decode(words, 12, Reading::Lenient).bytes, c.lenient) << c.name;
         const DecodedData strict = Decode(words, 12, Reading::Strict, c.strict);
-        if (c.strict != Error::None)
+        if (c.strict != Error::None) {
             EXPECT_TRUE(strict.bytes.empty()) << c.name; // never a partial text
+        }
     }
 }
 

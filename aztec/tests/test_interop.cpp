@@ -60,7 +60,8 @@ TEST_F(Interop, ZxingReaderReadsOurSymbolsOfEverySize) {
         std::string text = SampleText(length, shape.layers) + "\xe9";
         const EncodedSymbol s = Encode(Bytes(text), o);
         ASSERT_EQ(s.error, Error::None);
-        const std::string name = (shape.compact ? "c" : "f") + std::to_string(shape.layers);
+        std::string name(shape.compact ? "c" : "f");
+        name += std::to_string(shape.layers);
         EXPECT_EQ(ZxingBytes(WritePgm(s.matrix, name, 2, 4)), Hex(text)) << name;
     }
     EncodeOptions rune;

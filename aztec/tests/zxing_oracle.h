@@ -111,10 +111,10 @@ inline std::string ZxingBytes(const std::string& picture) {
     const auto at = out.find("Bytes:");
     if (at == std::string::npos)
         return "";
-    const auto end = out.find('\n', at);
-    std::string hex = out.substr(at + 6, end - at - 6);
-    hex.erase(0, hex.find_first_not_of(' '));
-    hex.erase(hex.find_last_not_of(' ') + 1);
+    std::string hex;
+    for (size_t i = at + 6; i < out.size() && out[i] != '\n'; ++i)
+        if (out[i] != ' ' || (!hex.empty() && i + 1 < out.size() && out[i + 1] != '\n'))
+            hex += out[i];
     return hex;
 }
 
