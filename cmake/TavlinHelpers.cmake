@@ -64,6 +64,7 @@ function(tavlin_add_module name)
     BUILD_RPATH "$ORIGIN/.."
     INSTALL_RPATH "$ORIGIN/..")
   target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
+  set_property(GLOBAL APPEND PROPERTY TAVLIN_MODULES ${name})
 endfunction()
 
 # tavlin_add_module_objects(NAME SOURCES... LIBS libs...)

@@ -1,45 +1,23 @@
 // The module-support pieces every module relies on at its boundary.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <cstddef>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
 
 #include "module_support.h"
-
-// Counts the releases the hand-over makes: this definition interposes the image library's.
-// Buffers the test made itself are only counted; anything else goes on to the library.
-namespace {
-std::vector<unsigned char*> released;
-std::vector<unsigned char*> testBuffers;
-} // namespace
-
-namespace lisomat {
-void DeleteByte(unsigned char* p) {
-    released.push_back(p);
-    for (unsigned char* own : testBuffers)
-        if (own == p)
-            return;
-    using Real = void (*)(unsigned char*);
-    auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "_ZN7lisomat10DeleteByteEPh"));
-    if (real != nullptr)
-        real(p);
-}
-} // namespace lisomat
+#include "test_support/release_log.h"
 
 namespace {
 
 class HandOver : public ::testing::Test {
   protected:
     void SetUp() override {
-        released.clear();
-        testBuffers = {pixels.data()};
+        test_support::ResetReleases();
+        test_support::OwnedByTest(pixels.data());
         picture = lisomat::IMG{pixels.data(), 4, 4, 4, 1, 1};
     }
-    void TearDown() override { testBuffers.clear(); }
     std::vector<unsigned char> pixels = std::vector<unsigned char>(16, 255);
     lisomat::IMG picture{};
 };
@@ -50,7 +28,8 @@ TEST_F(HandOver, ReleasesOnceOnSuccessFailureAndException) {
     EXPECT_EQ(
         contract::ReadHandedOverPicture(picture, []() -> int { throw std::runtime_error("x"); }),
         contract::kInternalError);
-    EXPECT_EQ(released, (std::vector<unsigned char*>(3, pixels.data())));
+    EXPECT_EQ(test_support::ReleasesOf(pixels.data()), 3);
+    EXPECT_EQ(test_support::AllReleases(), 3u);
 }
 
 // Only Valid 1 hands a buffer over; a Valid 0 record's Data may be anything.
@@ -62,7 +41,7 @@ TEST_F(HandOver, LeavesRecordsThatAreNotValidOne) {
     lisomat::IMG unset{};
     unset.Data = reinterpret_cast<unsigned char*>(0x10); // garbage the module must not free
     contract::ReadHandedOverPicture(unset, [] { return 1; });
-    EXPECT_TRUE(released.empty());
+    EXPECT_EQ(test_support::AllReleases(), 0u);
 }
 
 TEST(PictureCheck, RefusesWhatCannotBeWalked) {

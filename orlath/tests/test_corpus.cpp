@@ -1,6 +1,6 @@
 // The labelled sample pictures: how many the recognizer reads with the program's default
 // preparation and with the best of a few threshold levels. A reading with the wrong text
-// is a failure whatever the count.
+// (judged as the program shows it, test_support/corpus.h) is a failure whatever the count.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +9,12 @@
 #include <iostream>
 #include <sstream>
 
+#include "module_contract.h"
 #include "symbol_pictures.h"
+#include "test_support/corpus.h"
+
+extern "C" int RecognizeEx(lisomat::IMG picture, int left, int top, int right, int bottom,
+                           int* points, char* text, SYMBOL_INFO* info);
 
 namespace {
 
@@ -18,56 +23,23 @@ namespace fs = std::filesystem;
 
 const unsigned char kLevels[] = {kProgramThreshold, 63, 93, 153, 183};
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// UTF-8 text as ISO-8859-1 bytes; the symbology's default character set.
-std::string Latin1(const std::string& utf8) {
-    std::string out;
-    for (size_t i = 0; i < utf8.size(); ++i) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        if ((c & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
-            out += static_cast<char>(((c & 0x1F) << 6) |
-                                     (static_cast<unsigned char>(utf8[++i]) & 0x3F));
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
-struct Sample {
-    std::string name;
-    fs::path picture;
-    std::vector<std::string> accepted; // decoded texts that count as right
+struct Reading {
+    int code = -100;
+    std::string bytes;
+    SYMBOL_INFO info{};
 };
 
-std::vector<Sample> Samples(const fs::path& folder) {
-    std::vector<Sample> samples;
-    if (!fs::is_directory(folder))
-        return samples;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().extension() != ".png")
-            continue;
-        Sample s{entry.path().stem().string(), entry.path(), {}};
-        fs::path txt = entry.path(), bin = entry.path();
-        txt.replace_extension(".txt");
-        bin.replace_extension(".bin");
-        if (fs::exists(txt)) {
-            const std::string text = ReadFile(txt);
-            s.accepted = {text, Latin1(text)};
-        } else if (fs::exists(bin)) {
-            s.accepted = {ReadFile(bin)};
-        }
-        samples.push_back(s);
-    }
-    std::sort(samples.begin(), samples.end(),
-              [](const Sample& a, const Sample& b) { return a.name < b.name; });
-    return samples;
+// RecognizeEx over the whole picture, as the program calls it; the picture is given away.
+Reading ReadWithInfo(lisomat::IMG prepared) {
+    Reading r;
+    r.info.Size = sizeof r.info;
+    int points[8] = {};
+    char text[contract::kRecognizeTextSize] = {};
+    r.code =
+        RecognizeEx(prepared, 0, 0, prepared.Width - 1, prepared.Height - 1, points, text, &r.info);
+    if (r.code == 0)
+        r.bytes.assign(text, static_cast<size_t>(r.info.TextLength));
+    return r;
 }
 
 // The counts read when they were recorded: a drop is a regression.
@@ -80,25 +52,24 @@ struct FolderCase {
 class Corpus : public testing::TestWithParam<FolderCase> {};
 
 TEST_P(Corpus, ReadsAtLeastTheRecordedCount) {
-    const fs::path folder = fs::path(TAVLIN_CORPUS_DIR) / GetParam().folder;
-    const std::vector<Sample> samples = Samples(folder);
+    const fs::path folder = test_support::CorpusFolder(GetParam().folder);
+    const std::vector<test_support::CorpusSample> samples = test_support::CorpusSamples(folder);
     if (samples.empty())
         GTEST_SKIP() << "no corpus at " << folder;
     int readDefault = 0, readBest = 0;
     std::string readNames;
-    for (const Sample& s : samples) {
-        const Raster raster = LoadRaster(s.picture.string());
+    for (const test_support::CorpusSample& s : samples) {
+        const Raster raster = LoadRaster(s.Picture.string());
         if (raster.width == 0)
             continue;
         bool read = false;
         for (unsigned char level : kLevels) {
-            const Reading r = Read(Prepare(raster, level));
-            EXPECT_NE(r.code, -1) << s.name << " level " << int(level);
+            const Reading r = ReadWithInfo(Prepare(raster, level));
+            EXPECT_NE(r.code, -1) << s.Name << " level " << int(level);
             if (r.code != 0)
                 continue;
-            const bool right =
-                std::find(s.accepted.begin(), s.accepted.end(), r.text) != s.accepted.end();
-            EXPECT_TRUE(right) << s.name << " misread at level " << int(level) << ": " << r.text;
+            const bool right = test_support::ReadingMatches(s, r.bytes, &r.info);
+            EXPECT_TRUE(right) << s.Name << " misread at level " << int(level) << ": " << r.bytes;
             if (!right)
                 continue;
             readDefault += level == kProgramThreshold ? 1 : 0;
@@ -107,7 +78,7 @@ TEST_P(Corpus, ReadsAtLeastTheRecordedCount) {
         }
         if (read) {
             ++readBest;
-            readNames += " " + s.name;
+            readNames += " " + s.Name;
         }
     }
     std::cout << GetParam().folder << ": " << readDefault << " of " << samples.size()

@@ -1,5 +1,5 @@
-// The module as the program sees it: loaded from the working folder, bound by name, with
-// only the reading exports, and reading a symbol through them.
+// The module as the program sees it, loaded from the working folder and bound by name, reads
+// a symbol (the contract's checks over every module are in tests/test_module_exports.cpp).
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -25,19 +25,6 @@ class LoadedModule : public testing::Test {
     void* Bind(const char* name) { return dlsym(handle, name); }
     void* handle = nullptr;
 };
-
-TEST_F(LoadedModule, ExportsReadingOnly) {
-    for (const char* name :
-         {contract::kVersion, contract::kInfo, contract::kErrorsInfo, contract::kRecognize})
-        EXPECT_NE(Bind(name), nullptr) << name;
-    for (const char* name :
-         {contract::kDecode, contract::kEncode, contract::kTestEncode, contract::kQueryCode,
-          contract::kQueryMode, contract::kQuerySize, contract::kOldFormat})
-        EXPECT_EQ(Bind(name), nullptr) << name;
-    char description[contract::kMessageSize] = {};
-    reinterpret_cast<InfoFn>(Bind(contract::kInfo))(description);
-    EXPECT_NE(std::string(description).find("No Decode mode. No Encode mode."), std::string::npos);
-}
 
 TEST_F(LoadedModule, RecognizesThroughTheBoundExport) {
     using namespace orlath_test;

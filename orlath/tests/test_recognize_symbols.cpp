@@ -145,9 +145,12 @@ TEST_P(OtherWriters, DmtxwriteSymbolsInEveryQuarterTurn) {
         GTEST_SKIP() << "dmtxwrite not installed";
     const OracleCase& c = GetParam();
     const std::string file = testing::TempDir() + "orlath_dmtx_" + c.name + ".png";
-    ASSERT_TRUE(RunCommand("printf '%s' '" + std::string(c.text) + "' | dmtxwrite -s " + c.size +
-                           " -d " + std::to_string(c.moduleSize) + " -m " +
-                           std::to_string(2 * c.moduleSize) + " -o " + file));
+    ASSERT_EQ(
+        test_support::RunProgram({"dmtxwrite", "-s", c.size, "-d", std::to_string(c.moduleSize),
+                                  "-m", std::to_string(2 * c.moduleSize), "-o", file},
+                                 c.text)
+            .Status,
+        0);
     const Raster upright = LoadRaster(file);
     ASSERT_GT(upright.width, 0);
     for (int turns = 0; turns < 4; ++turns) {
@@ -165,9 +168,11 @@ TEST_P(OtherWriters, ZxingWriterSymbolsInEveryQuarterTurn) {
     const std::string file = testing::TempDir() + "orlath_zxing_" + c.name + ".png";
     // The writer picks the symbol size; the picture size sets roughly the module size.
     const int side = 30 * c.moduleSize;
-    ASSERT_TRUE(RunCommand("ZXingWriter -size " + std::to_string(side) + "x" +
-                           std::to_string(side) + " -margin " + std::to_string(2 * c.moduleSize) +
-                           " DataMatrix '" + c.text + "' " + file + " >/dev/null"));
+    ASSERT_EQ(test_support::RunProgram(
+                  {"ZXingWriter", "-size", std::to_string(side) + "x" + std::to_string(side),
+                   "-margin", std::to_string(2 * c.moduleSize), "DataMatrix", c.text, file})
+                  .Status,
+              0);
     const Raster upright = LoadRaster(file);
     ASSERT_GT(upright.width, 0);
     for (int turns = 0; turns < 4; ++turns) {

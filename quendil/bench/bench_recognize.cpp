@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "../tests/corpus_pictures.h"
 #include "ecc200.h"
 #include "lisomat.h"
+#include "test_support/corpus.h"
+#include "test_support/pictures.h"
 
 extern "C" int Recognize(lisomat::IMG picture, int left, int top, int right, int bottom,
                          int* points, char* text);
@@ -101,14 +102,13 @@ BENCHMARK(BM_DecodeClean)->Unit(benchmark::kMicrosecond);
 
 // All labelled Data Matrix pictures, prepared once; one iteration reads every one of them.
 void BM_RecognizeCorpus(benchmark::State& state) {
-    const auto samples =
-        corpus_pictures::SamplesIn(std::filesystem::path(TAVLIN_CORPUS_DIR) / "datamatrix");
+    const auto samples = test_support::CorpusSamples(test_support::CorpusFolder("datamatrix"));
     std::vector<lisomat::IMG> prepared;
     double megapixels = 0;
     for (const auto& s : samples) {
-        const lisomat::IMG img =
-            corpus_pictures::Prepare(s.picture.string(), corpus_pictures::kDefaultLevel);
-        if (img.Valid == 1) {
+        const test_support::Raster raster = test_support::LoadRaster(s.Picture.string());
+        if (raster.width > 0) {
+            const lisomat::IMG img = test_support::Prepare(raster);
             prepared.push_back(img);
             megapixels += double(img.Width) * img.Height / 1e6;
         }

@@ -13,38 +13,45 @@
 #include <string>
 #include <vector>
 
-#include "corpus_pictures.h"
 #include "module_contract.h"
+#include "test_support/corpus.h"
+#include "test_support/pictures.h"
+#include "test_support/run_program.h"
+#include "test_support/temp_folder.h"
 
-extern "C" int Recognize(lisomat::IMG picture, int left, int top, int right, int bottom,
-                         int* points, char* text);
+extern "C" int RecognizeEx(lisomat::IMG picture, int left, int top, int right, int bottom,
+                           int* points, char* text, SYMBOL_INFO* info);
 
 namespace {
 
 namespace fs = std::filesystem;
-using corpus_pictures::Sample;
+using test_support::CorpusSample;
 
-const int kLevels[] = {63, 93, 123, 153, 183};
+const unsigned char kLevels[] = {63, 93, 123, 153, 183};
 
-// Recognize on the prepared picture; the decoded bytes, or nothing with the code.
-bool ReadsAs(const fs::path& picture, int level, bool zoom,
-             const std::vector<std::string>& accepted, int* code = nullptr) {
-    const lisomat::IMG prepared = corpus_pictures::Prepare(picture.string(), level, zoom);
-    if (prepared.Valid != 1)
+// RecognizeEx on the picture file prepared at the level (enlarged by 2 with zoom); true when
+// it reads the sample's content. code receives the result.
+bool ReadsAs(const CorpusSample& sample, unsigned char level, bool zoom, int* code = nullptr) {
+    const test_support::Raster raster = test_support::LoadRaster(sample.Picture.string());
+    if (raster.width == 0)
         return false;
+    const lisomat::IMG prepared = test_support::Prepare(raster, level, zoom);
     int points[8] = {};
     char text[contract::kRecognizeTextSize] = {};
+    SYMBOL_INFO info{};
+    info.Size = sizeof info;
     const int result =
-        Recognize(prepared, 0, 0, prepared.Width - 1, prepared.Height - 1, points, text);
+        RecognizeEx(prepared, 0, 0, prepared.Width - 1, prepared.Height - 1, points, text, &info);
     if (code != nullptr)
         *code = result;
-    if (result != 0)
-        return false;
-    const std::string read = text;
-    for (const std::string& a : accepted)
-        if (read == a)
-            return true;
-    return false;
+    return result == 0 &&
+           test_support::ReadingMatches(
+               sample, std::string_view(text, static_cast<size_t>(info.TextLength)), &info);
+}
+
+// A picture written by another encoder, labelled with the text it was given.
+CorpusSample Written(const std::string& picture, const std::string& text) {
+    return CorpusSample{picture, picture, text, std::nullopt};
 }
 
 struct Tally {
@@ -55,24 +62,23 @@ struct Tally {
     std::set<std::string> readAtDefault;
 };
 
-Tally Count(const std::vector<Sample>& samples) {
+Tally Count(const std::vector<CorpusSample>& samples) {
     Tally t;
-    for (const Sample& s : samples) {
+    for (const CorpusSample& s : samples) {
         ++t.total;
-        const bool atDefault =
-            ReadsAs(s.picture, corpus_pictures::kDefaultLevel, false, s.accepted);
+        const bool atDefault = ReadsAs(s, test_support::kProgramThreshold, false);
         bool anyLevel = atDefault;
-        for (int level : kLevels)
-            anyLevel = anyLevel || ReadsAs(s.picture, level, false, s.accepted);
+        for (unsigned char level : kLevels)
+            anyLevel = anyLevel || ReadsAs(s, level, false);
         bool zoomed = anyLevel;
-        for (int level : kLevels)
-            zoomed = zoomed || ReadsAs(s.picture, level, true, s.accepted);
+        for (unsigned char level : kLevels)
+            zoomed = zoomed || ReadsAs(s, level, true);
         t.atDefault += atDefault;
         t.atBestLevel += anyLevel;
         t.withZoom += zoomed;
         if (atDefault)
-            t.readAtDefault.insert(s.name);
-        std::printf("  %-45s default %s, best level %s, zoom %s\n", s.name.c_str(),
+            t.readAtDefault.insert(s.Name);
+        std::printf("  %-45s default %s, best level %s, zoom %s\n", s.Name.c_str(),
                     atDefault ? "read" : "-", anyLevel ? "read" : "-", zoomed ? "read" : "-");
     }
     return t;
@@ -88,10 +94,8 @@ void Record(const char* what, const Tally& t) {
     testing::Test::RecordProperty(std::string(what) + "_zoom", t.withZoom);
 }
 
-const fs::path kCorpus = TAVLIN_CORPUS_DIR;
-
 TEST(RecognizeCorpus, LabelledDataMatrixPictures) {
-    const auto samples = corpus_pictures::SamplesIn(kCorpus / "datamatrix");
+    const auto samples = test_support::CorpusSamples(test_support::CorpusFolder("datamatrix"));
     if (samples.empty())
         GTEST_SKIP() << "corpus absent";
     const Tally t = Count(samples);
@@ -109,10 +113,11 @@ TEST(RecognizeCorpus, LabelledDataMatrixPictures) {
 }
 
 TEST(RecognizeCorpus, SyntheticDataMatrixPictures) {
-    std::vector<Sample> samples;
+    std::vector<CorpusSample> samples;
     for (const char* subset : {"dm-pure", "dm-rotate", "dm-scale", "dm-perspective",
                                "dm-lowcontrast", "dm-blur-noise"}) {
-        const auto some = corpus_pictures::SamplesIn(kCorpus / "synthetic" / subset);
+        const auto some = test_support::CorpusSamples(
+            test_support::CorpusFolder(std::string("synthetic/") + subset));
         samples.insert(samples.end(), some.begin(), some.end());
     }
     if (samples.empty())
@@ -129,34 +134,16 @@ TEST(RecognizeCorpus, SyntheticDataMatrixPictures) {
         EXPECT_TRUE(t.readAtDefault.count(name)) << name;
 }
 
-std::string NumberedName(const char* prefix, int number, const char* suffix) {
-    char name[64];
-    std::snprintf(name, sizeof name, "%s%d%s", prefix, number, suffix);
-    return name;
-}
-
 // Symbols written by other encoders, read after the default preparation. ZXingWriter picks the
 // symbol size itself; the texts here give square symbols (an 8-row rectangle has too few
 // timing runs to be found).
 class OtherEncoders : public testing::Test {
   protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() / NumberedName("quendil_oracle_", ::getpid(), "");
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
-    static bool Installed(const char* tool) {
-        return ::access((std::string("/usr/bin/") + tool).c_str(), X_OK) == 0;
-    }
-    // Runs a command line; the texts used here hold no shell characters.
-    static bool Run(const std::string& command) {
-        return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-    }
-    fs::path folder;
+    test_support::TempFolder folder{"quendil-oracle"};
 };
 
 TEST_F(OtherEncoders, DmtxwriteEverySchemeAndSeveralSizes) {
-    if (!Installed("dmtxwrite"))
+    if (!test_support::ToolAvailable("dmtxwrite"))
         GTEST_SKIP() << "dmtxwrite not installed";
     const struct {
         const char* scheme;
@@ -176,22 +163,20 @@ TEST_F(OtherEncoders, DmtxwriteEverySchemeAndSeveralSizes) {
     };
     int index = 0;
     for (const auto& c : cases) {
-        const fs::path text = folder / NumberedName("t", index, ".txt");
-        const fs::path png = folder / NumberedName("d", index++, ".png");
-        {
-            std::ofstream out(text, std::ios::binary);
-            out << c.text;
-        }
-        ASSERT_TRUE(Run(std::string("dmtxwrite -d 8 -m 16 -e ") + c.scheme + " -s " + c.size +
-                        " -o " + png.string() + " " + text.string()));
+        const std::string png = folder / ("d" + std::to_string(index++) + ".png");
+        ASSERT_EQ(test_support::RunProgram(
+                      {"dmtxwrite", "-d", "8", "-m", "16", "-e", c.scheme, "-s", c.size, "-o", png},
+                      c.text)
+                      .Status,
+                  0);
         int code = -100;
-        EXPECT_TRUE(ReadsAs(png, corpus_pictures::kDefaultLevel, false, {c.text}, &code))
+        EXPECT_TRUE(ReadsAs(Written(png, c.text), test_support::kProgramThreshold, false, &code))
             << c.scheme << " " << c.size << " code " << code;
     }
 }
 
 TEST_F(OtherEncoders, ZXingWriterAtSeveralScales) {
-    if (!Installed("ZXingWriter"))
+    if (!test_support::ToolAvailable("ZXingWriter"))
         GTEST_SKIP() << "ZXingWriter not installed";
     const struct {
         int side;
@@ -202,12 +187,14 @@ TEST_F(OtherEncoders, ZXingWriterAtSeveralScales) {
                  {600, "A longer text that needs a larger symbol of several regions"}};
     int index = 0;
     for (const auto& c : cases) {
-        const fs::path png = folder / NumberedName("z", index++, ".png");
+        const std::string png = folder / ("z" + std::to_string(index++) + ".png");
         const std::string size = std::to_string(c.side) + "x" + std::to_string(c.side);
-        ASSERT_TRUE(Run("ZXingWriter -size " + size + " -margin 20 DataMatrix '" + c.text + "' " +
-                        png.string()));
+        ASSERT_EQ(test_support::RunProgram(
+                      {"ZXingWriter", "-size", size, "-margin", "20", "DataMatrix", c.text, png})
+                      .Status,
+                  0);
         int code = -100;
-        EXPECT_TRUE(ReadsAs(png, corpus_pictures::kDefaultLevel, false, {c.text}, &code))
+        EXPECT_TRUE(ReadsAs(Written(png, c.text), test_support::kProgramThreshold, false, &code))
             << c.side << " code " << code;
     }
 }

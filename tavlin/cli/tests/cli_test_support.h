@@ -21,8 +21,8 @@
 
 #include "tavlin/bitmap_file.h"
 #include "tavlin/picture.h"
-
-extern char** environ;
+#include "test_support/run_program.h"
+#include "test_support/temp_folder.h"
 
 namespace clitest {
 
@@ -32,82 +32,21 @@ inline const std::string kCli = TAVLIN_BIN_DIR "/tavlin-cli";
 inline const fs::path kCorpus = TAVLIN_CORPUS_DIR;
 inline const fs::path kSample = fs::path(TAVLIN_SOURCE_DIR) / "samples/hello-datamatrix.png";
 
-inline std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test_support::Lines;
+using test_support::ReadFile;
+using test_support::RunResult;
+using TempDir = test_support::TempFolder;
 
 inline void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
+    test_support::WriteFile(path, bytes);
 }
-
-// A fresh folder, removed with everything in it at the end of the test.
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "tavlin-cli-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr)
-            path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        if (!path_.empty())
-            fs::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& Path() const { return path_; }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
-  private:
-    fs::path path_;
-};
-
-inline std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-struct RunResult {
-    int Status = -1; // exit status; -1 when the program did not exit normally
-    std::string Out;
-    std::string Err;
-    std::vector<std::string> OutLines() const { return Lines(Out); }
-};
 
 // Runs tavlin-cli with args; standard input from input, outputs collected through files so
 // that neither stream can fill up and stall the program.
 inline RunResult RunCli(const std::vector<std::string>& args, const std::string& input = "") {
-    TempDir io;
-    const std::string inPath = io / "in", outPath = io / "out", errPath = io / "err";
-    WriteFile(inPath, input);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    std::vector<std::string> all{kCli};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    RunResult result;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, kCli.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-            result.Status = WEXITSTATUS(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    result.Out = ReadFile(outPath);
-    result.Err = ReadFile(errPath);
-    return result;
+    std::vector<std::string> argv{kCli};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return test_support::RunProgram(argv, input);
 }
 
 // A JSON value, as far as the program's output needs: null, bool, number, string, array,
@@ -303,57 +242,6 @@ inline tavlin::Picture24 Recoloured(tavlin::Picture24 picture, unsigned char dar
                 level = level < 128 ? dark : light;
             }
     return picture;
-}
-
-// Expected content of a corpus picture: NAME.txt (UTF-8) or NAME.bin (bytes); nullopt when
-// the corpus has none.
-struct Expected {
-    std::string Bytes;
-    bool IsText = false;
-};
-inline std::optional<Expected> ExpectedContent(const fs::path& picture) {
-    fs::path txt = picture, bin = picture;
-    txt.replace_extension(".txt");
-    bin.replace_extension(".bin");
-    if (fs::exists(txt))
-        return Expected{ReadFile(txt), true};
-    if (fs::exists(bin))
-        return Expected{ReadFile(bin), false};
-    return std::nullopt;
-}
-
-// The ISO/IEC 8859-1 bytes of UTF-8 text (code points above 0xFF become '?').
-inline std::string Utf8ToLatin1(const std::string& utf8) {
-    std::string out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        unsigned code = c;
-        int length = 1;
-        if (c >= 0xF0) {
-            code = c & 0x07, length = 4;
-        } else if (c >= 0xE0) {
-            code = c & 0x0F, length = 3;
-        } else if (c >= 0xC0) {
-            code = c & 0x1F, length = 2;
-        }
-        for (int k = 1; k < length && i + k < utf8.size(); ++k)
-            code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        out += code <= 0xFF ? static_cast<char>(code) : '?';
-        i += static_cast<std::size_t>(length);
-    }
-    return out;
-}
-
-// Sorted pictures (*.png) of a corpus folder.
-inline std::vector<std::string> CorpusPictures(const fs::path& folder) {
-    std::vector<std::string> pictures;
-    if (!fs::is_directory(folder))
-        return pictures;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.path().extension() == ".png")
-            pictures.push_back(entry.path().string());
-    std::sort(pictures.begin(), pictures.end());
-    return pictures;
 }
 
 } // namespace clitest

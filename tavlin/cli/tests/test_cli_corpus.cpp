@@ -4,6 +4,7 @@
 
 #include "cli_test_support.h"
 #include "tavlin/eci_text.h"
+#include "test_support/corpus.h"
 
 using namespace clitest;
 
@@ -51,26 +52,36 @@ BatchSummary RunBatch(const std::vector<std::string>& pictures, std::vector<std:
     return summary;
 }
 
-// Whether text, the UTF-8 the program prints for the decoded bytes, is the expected content:
-// a text label as it stands (the program reads the bytes in the character sets of the
-// symbol's ECIs, else as ISO/IEC 8859-1); a binary label after the same reading.
+// Whether text, the UTF-8 the program prints for the decoded bytes, is the expected content,
+// by the program's own rule (test_support/corpus.h).
 bool MatchesExpected(const std::string& picture, const std::string& text,
                      const std::vector<tavlin::EciMark>& ecis) {
-    const auto expected = ExpectedContent(picture);
-    if (!expected)
+    const auto sample = test_support::SampleOf(picture);
+    if (!sample)
         return false;
-    return text ==
-           (expected->IsText ? expected->Bytes : tavlin::EciBytesToUtf8(expected->Bytes, ecis));
+    SYMBOL_INFO info{};
+    info.Size = sizeof info;
+    info.EciCount = static_cast<int>(ecis.size());
+    for (size_t i = 0; i < ecis.size() && i < contract::kMaxEciMarks; ++i) {
+        info.Eci[i] = ecis[i].Eci;
+        info.EciOffset[i] = ecis[i].Offset;
+    }
+    return test_support::ShownTextMatches(*sample, text, &info);
+}
+
+// The labelled pictures of corpus folders, sorted within each folder.
+std::vector<std::string> CorpusPictures(std::initializer_list<std::string> folders) {
+    std::vector<std::string> pictures;
+    for (const std::string& folder : folders)
+        for (const auto& sample : test_support::CorpusSamples(test_support::CorpusFolder(folder)))
+            pictures.push_back(sample.Picture.string());
+    return pictures;
 }
 
 std::vector<std::string> DataMatrixPictures() {
-    std::vector<std::string> pictures = CorpusPictures(kCorpus / "datamatrix");
-    for (const char* subset : {"dm-pure", "dm-rotate", "dm-scale", "dm-perspective",
-                               "dm-lowcontrast", "dm-blur-noise"}) {
-        const auto more = CorpusPictures(kCorpus / "synthetic" / subset);
-        pictures.insert(pictures.end(), more.begin(), more.end());
-    }
-    return pictures;
+    return CorpusPictures({"datamatrix", "synthetic/dm-pure", "synthetic/dm-rotate",
+                           "synthetic/dm-scale", "synthetic/dm-perspective",
+                           "synthetic/dm-lowcontrast", "synthetic/dm-blur-noise"});
 }
 
 void ExpectWellFormed(const BatchSummary& batch, const std::vector<std::string>& pictures) {
@@ -112,9 +123,7 @@ TEST(CliCorpus, DataMatrixReadsAreRightAndTryHarderOnlyAdds) {
 }
 
 TEST(CliCorpus, ParallelBatchGivesTheSameResultsAsSerial) {
-    std::vector<std::string> pictures = CorpusPictures(kCorpus / "datamatrix");
-    const auto aztec = CorpusPictures(kCorpus / "aztec");
-    pictures.insert(pictures.end(), aztec.begin(), aztec.end());
+    const std::vector<std::string> pictures = CorpusPictures({"datamatrix", "aztec"});
     if (pictures.empty())
         GTEST_SKIP() << "no corpus at " << kCorpus;
     const BatchSummary serial = RunBatch(pictures, {"--jobs", "1"});
