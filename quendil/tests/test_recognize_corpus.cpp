@@ -163,7 +163,7 @@ TEST_F(OtherEncoders, DmtxwriteEverySchemeAndSeveralSizes) {
     };
     int index = 0;
     for (const auto& c : cases) {
-        const std::string png = folder / ("d" + std::to_string(index++) + ".png");
+        const std::string png = folder / (std::to_string(index++) + "d.png");
         ASSERT_EQ(test_support::RunProgram(
                       {"dmtxwrite", "-d", "8", "-m", "16", "-e", c.scheme, "-s", c.size, "-o", png},
                       c.text)
@@ -187,7 +187,7 @@ TEST_F(OtherEncoders, ZXingWriterAtSeveralScales) {
                  {600, "A longer text that needs a larger symbol of several regions"}};
     int index = 0;
     for (const auto& c : cases) {
-        const std::string png = folder / ("z" + std::to_string(index++) + ".png");
+        const std::string png = folder / (std::to_string(index++) + "z.png");
         const std::string size = std::to_string(c.side) + "x" + std::to_string(c.side);
         ASSERT_EQ(test_support::RunProgram(
                       {"ZXingWriter", "-size", size, "-margin", "20", "DataMatrix", c.text, png})
