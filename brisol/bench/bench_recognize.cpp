@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "../tests/aztec_test_writer.h"
+#include "../tests/symbol_pictures.h"
 #include "recognize_aztec.h"
 
 namespace {

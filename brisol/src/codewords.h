@@ -1,11 +1,14 @@
-// Mode message and data codewords: packing sampled modules into words and correcting them
-// with the Reed-Solomon codec of `coders` (ISO/IEC 24778, 7.2 and 7.4).
+// Mode message and data codewords as this module reads them, through the Aztec library: the
+// mode message's fields, the codeword sizes up to 22 layers, and corrections by `coders`
+// within half the check words (ISO/IEC 24778, 7.2 and 7.3).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
+
+#include "aztec.h"
 
 namespace brisol {
 
@@ -16,19 +19,25 @@ struct ModeMessage {
 
 // Decodes the mode-message bits (40 full-range, 28 compact, ring order) after correcting
 // them over GF(16); nothing when they cannot be corrected or are too few.
-std::optional<ModeMessage> DecodeModeMessage(std::span<const uint8_t> bits, bool compact);
+inline std::optional<ModeMessage> DecodeModeMessage(std::span<const uint8_t> bits, bool compact) {
+    const auto m = aztec::DecodeModeMessage(bits, compact);
+    if (!m)
+        return std::nullopt;
+    return ModeMessage{m->shape.layers, m->dataCodewords};
+}
 
 // Bits per codeword for a symbol of this many layers: 6 for 1-2, 8 for 3-8, 10 for 9-22;
-// 0 when no codeword size applies.
-int CodewordSize(int layers);
+// 0 beyond, where this module reads no codewords.
+inline int CodewordSize(int layers) {
+    return layers >= 1 && layers <= 22 ? aztec::CodewordSize({false, layers}) : 0;
+}
 
-// Forms bitCount / w codewords from the module bit buffer: codeword c takes the bits at
-// n*w - 1 - c*w down to n*w - w - c*w, most significant first (the buffer runs from the
-// innermost layer outward; the codewords from the outermost inward).
-std::vector<unsigned> AssembleCodewords(std::span<const uint8_t> bits, int w);
+using aztec::AssembleCodewords;
 
 // Corrects the codewords in place (d data codewords first, the rest check words). False
-// when the word cannot be corrected or no codec exists for these sizes.
-bool CorrectCodewords(std::vector<unsigned>& codewords, int d, int w);
+// when the word cannot be corrected or the word size is not one this module reads.
+inline bool CorrectCodewords(std::vector<unsigned>& codewords, int d, int w) {
+    return (w == 6 || w == 8 || w == 10) && aztec::CorrectCodewords(codewords, d, w) >= 0;
+}
 
 } // namespace brisol

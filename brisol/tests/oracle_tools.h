@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "aztec_test_writer.h"
+#include "symbol_pictures.h"
 
 namespace brisol::testing {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "aztec_test_writer.h"
 #include "recognize_aztec.h"
+#include "symbol_pictures.h"
 
 namespace brisol::testing {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "aztec_test_writer.h"
 #include "module_contract.h"
+#include "symbol_pictures.h"
 
 namespace brisol::testing {
 namespace {

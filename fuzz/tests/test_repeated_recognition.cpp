@@ -15,7 +15,7 @@
 #include "module_contract.h"
 
 #if defined(REPEAT_AZTEC)
-#include "aztec_test_writer.h"
+#include "symbol_pictures.h"
 #else
 #include "ecc200.h"
 #endif

@@ -10,7 +10,7 @@
 
 #include <leptonica/allheaders.h>
 
-#include "aztec_test_writer.h"
+#include "symbol_pictures.h"
 #include "ecc200.h"
 #include "module_contract.h"
 
