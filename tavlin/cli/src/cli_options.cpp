@@ -1,6 +1,7 @@
 #include "cli_options.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <string_view>
 
 namespace tavlin::cli {
@@ -11,7 +12,10 @@ constexpr int kMaxFilterIndex = 5;
 constexpr int kMaxBlock = 100000;
 constexpr int kMaxJobs = 256;
 constexpr int kMaxModuleSize = 100;
-constexpr int kMaxSymbolEdge = 144;
+constexpr int kMaxSymbolEdge = 151;
+constexpr int kMaxQuietZone = 100;
+constexpr int kMaxDpi = 10000;
+constexpr int kMaxEci = 999999;
 
 std::optional<int> ParseInt(std::string_view text, int low, int high) {
     int value = 0;
@@ -181,12 +185,32 @@ bool ReadingOption(ArgumentWalk& walk, ReadingOptions& options, std::string& err
 
 bool EncodeOption(ArgumentWalk& walk, EncodeOptions& options, std::string& error) {
     const std::string& name = walk.Name();
+    const auto intIn = [](int low, int high) {
+        return [low, high](const std::string& v) { return ParseInt(v, low, high); };
+    };
     if (name == "--mode") {
-        std::optional<int> mode;
         SetParsed(
-            walk, mode, [](const std::string& v) { return ParseMode(v); },
-            "ascii, c40, text, x12, edifact or base256", error);
-        options.ModeIndex = mode.value_or(0);
+            walk, options.ModeIndex, [](const std::string& v) { return ParseMode(v); },
+            "smallest, ascii, c40, text, x12, edifact or base256", error);
+    } else if (name == "--quiet-zone") {
+        SetParsed(walk, options.QuietZone, intIn(0, kMaxQuietZone), "0 to 100 modules", error);
+    } else if (name == "--dpi") {
+        SetParsed(walk, options.Dpi, intIn(1, kMaxDpi), "1 to 10000", error);
+    } else if (name == "--eci") {
+        SetParsed(walk, options.Eci, intIn(0, kMaxEci), "an ECI designator, 0 to 999999", error);
+    } else if (name == "--module-mm") {
+        SetParsed(
+            walk, options.ModuleMm,
+            [](const std::string& v) -> std::optional<double> {
+                char* end = nullptr;
+                const double mm = std::strtod(v.c_str(), &end);
+                if (v.empty() || *end != '\0' || !(mm > 0) || mm > 100)
+                    return std::nullopt;
+                return mm;
+            },
+            "a module edge in millimetres, e.g. 0.5", error);
+    } else if (name == "--gs1") {
+        options.Gs1 = true;
     } else if (name == "--size") {
         if (auto value = walk.Value(error); value && !ParseSize(*value, options))
             error = BadValue(name, *value, "auto or ROWSxCOLUMNS, e.g. 16x16");

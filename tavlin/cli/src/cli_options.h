@@ -25,11 +25,17 @@ struct ReadingOptions {
 };
 
 struct EncodeOptions {
-    std::string ModuleName; // empty: the first module that can encode
-    int ModeIndex = 0;      // ascii, c40, text, x12, edifact, base256
-    int Rows = 0;           // 0: automatic size
+    std::string ModuleName;       // empty: the module that writes module matrices, else the first
+                                  // that can encode
+    std::optional<int> ModeIndex; // into kModeNames; unset: smallest (matrix) or ascii
+    int Rows = 0;                 // 0: automatic size
     int Columns = 0;
-    std::optional<int> ModuleSize; // pixels per module edge; unset: the settings' CELLS
+    std::optional<int> ModuleSize;  // pixels per module edge
+    std::optional<double> ModuleMm; // with Dpi: module edge in millimetres
+    std::optional<int> Dpi;         // resolution written into the PNG and sizing the SVG
+    std::optional<int> QuietZone;   // light modules around the symbol
+    std::optional<int> Eci;         // ECI designator and its character set for TEXT
+    bool Gs1 = false;               // TEXT is a GS1 element string
     std::string Output;
     std::string Text; // "-" reads standard input
     bool Raw = false; // encode the bytes given, without the UTF-8 to ISO/IEC 8859-1 step
@@ -57,6 +63,8 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args);
 std::string UsageText(Command command);
 
 // Modes as the encode command names them, in the module's list order.
-inline constexpr const char* kModeNames[] = {"ascii", "c40", "text", "x12", "edifact", "base256"};
+inline constexpr const char* kModeNames[] = {"ascii",   "c40",     "text",    "x12",
+                                             "edifact", "base256", "smallest"};
+inline constexpr int kSmallestMode = 6; // only modules that write module matrices have it
 
 } // namespace tavlin::cli

@@ -12,7 +12,7 @@ with the symbology modules of the working folder's dll/ folder.
 Commands:
   recognize FILE...   find and read a symbol in each picture
   decode FILE...      read clean pictures of a Data Matrix symbol
-  encode -o OUT TEXT  draw TEXT as a Data Matrix symbol into OUT (.png or .bmp)
+  encode -o OUT TEXT  draw TEXT as a Data Matrix symbol into OUT (.png, .bmp or .svg)
   modules             list the symbology modules
   --version           print the program's version
 
@@ -65,18 +65,32 @@ Reads clean pictures of a Data Matrix symbol (a symbol filling the picture, as d
 constexpr const char* kEncode =
     R"(Usage: tavlin-cli encode [OPTIONS] -o OUT TEXT
 
-Draws TEXT (- reads standard input) as a Data Matrix symbol, black modules on white with
-a one-module quiet zone, and writes it as PNG or BMP, chosen by OUT's extension.
-TEXT is UTF-8 and is encoded as ISO 8859-1 when every character fits.
+Draws TEXT (- reads standard input) as a Data Matrix symbol and writes it as PNG, BMP or
+SVG, chosen by OUT's extension. TEXT is UTF-8: it is written as ISO 8859-1 when every
+character fits, otherwise as UTF-8 under ECI 26, so that readers show the same characters.
+By default the module that writes module matrices encodes (fewest codewords, 8 pixels a
+module, 2 modules of quiet zone: read back by this program, ZXingReader and dmtxread).
 
 Options:
-  -o, --output OUT      picture file to write (.png or .bmp)
-  --mode MODE           ascii (default), c40, text, x12, edifact or base256
-  --size auto|RxC       symbol size in modules, e.g. 16x16 or 8x32 (default auto)
-  --module-size N       module edge in pixels (default: CELLS of data/config.dat)
-  --module NAME         module to encode with (default: the first that can)
-  --raw                 encode TEXT's bytes unchanged
+  -o, --output OUT      picture file to write (.png, .bmp or .svg); written whole or not at all
+  --mode MODE           smallest (default), ascii, c40, text, x12, edifact or base256
+  --size auto|RxC       symbol size in modules, e.g. 16x16, 8x32 or a DMRE size such as 8x48
+  --gs1                 TEXT is a GS1 element string: "(01)09501101530003(17)140704" or raw
+                        with GS separators; checked (lengths, check digits) before writing
+  --eci N               write TEXT in the character set of ECI designator N, under it
+  --raw                 encode TEXT's bytes unchanged (NUL included through standard input)
+  --module-size N       module edge in pixels, 1 to 100 (default 8)
+  --dpi N               resolution written into the PNG; with --module-mm sets the module size
+  --module-mm X         module edge in millimetres (needs --dpi)
+  --quiet-zone N        light modules around the symbol, 0 to 100 (default 2; at least 1
+                        for Data Matrix readers)
+  --module NAME         module to encode with (a module that draws pictures itself offers
+                        only --mode, --size, --module-size, --raw)
   --workdir DIR         working folder holding data/ and dll/
+
+Exit status: 0 written; 1 the text does not fit (too long, or not for --size); 2 bad
+options, a malformed GS1 string, a text outside --eci's character set, or an output file
+that cannot be written (nothing is left under its name).
 )";
 
 constexpr const char* kModules =

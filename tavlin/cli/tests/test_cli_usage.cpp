@@ -51,7 +51,7 @@ TEST(CliUsage, BadUsageExitsWithTwoAndSaysWhy) {
         {{"encode", "--mode", "ascii85", "-o", "x.png", "a"}, "--mode"},
         {{"encode", "--size", "big", "-o", "x.png", "a"}, "--size"},
         {{"encode", "--module-size", "0", "-o", "x.png", "a"}, "--module-size"},
-        {{"encode", "-o", "x.gif", "a"}, ".png or .bmp"},
+        {{"encode", "-o", "x.gif", "a"}, ".png, .bmp or .svg"},
         {{"modules", "extra"}, "unexpected argument"},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,195 @@
+// Module matrix to picture and file. PNG goes through leptonica as a one-bit picture with
+// its resolution, BMP through the program's own bitmap writer, SVG is written here.
+#include "tavlin/symbol_render.h"
+
+#include <leptonica/allheaders.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "tavlin/bitmap_file.h"
+
+namespace tavlin {
+namespace {
+
+bool EndsWith(const std::string& name, const std::string& suffix) {
+    return name.size() >= suffix.size() &&
+           std::equal(suffix.begin(), suffix.end(), name.end() - suffix.size(), [](char a, char b) {
+               return a == std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+struct PixRelease {
+    void operator()(PIX* pix) const { pixDestroy(&pix); }
+};
+struct FileClose {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+std::string WritePng(const std::string& path, const ModuleGrid& grid,
+                     const RenderOptions& options) {
+    setMsgSeverity(L_SEVERITY_NONE); // failures are reported by the result
+    const int m = options.ModulePixels;
+    const int q = options.QuietZone;
+    const int width = (grid.Columns + 2 * q) * m;
+    const int height = (grid.Rows + 2 * q) * m;
+    std::unique_ptr<PIX, PixRelease> pix(pixCreate(width, height, 1));
+    if (!pix)
+        return "out of memory";
+    // One-bit pictures hold 1 for black.
+    for (int r = 0; r < grid.Rows; ++r)
+        for (int c = 0; c < grid.Columns; ++c)
+            if (grid.Dark(r, c))
+                pixRasterop(pix.get(), (c + q) * m, (r + q) * m, m, m, PIX_SET, nullptr, 0, 0);
+    if (options.Dpi > 0)
+        pixSetResolution(pix.get(), options.Dpi, options.Dpi);
+    std::unique_ptr<std::FILE, FileClose> file(std::fopen(path.c_str(), "wb"));
+    if (!file)
+        return std::strerror(errno);
+    if (pixWriteStream(file.get(), pix.get(), IFF_PNG) != 0 || std::fflush(file.get()) != 0)
+        return "cannot write the PNG file";
+    return {};
+}
+
+std::string WriteText(const std::string& path, const std::string& text) {
+    std::unique_ptr<std::FILE, FileClose> file(std::fopen(path.c_str(), "wb"));
+    if (!file)
+        return std::strerror(errno);
+    if (std::fwrite(text.data(), 1, text.size(), file.get()) != text.size() ||
+        std::fflush(file.get()) != 0)
+        return std::strerror(errno);
+    return {};
+}
+
+std::string Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", value);
+    std::string s = text;
+    s.erase(s.find_last_not_of('0') + 1);
+    if (s.back() == '.')
+        s.pop_back();
+    return s;
+}
+
+} // namespace
+
+SymbolFileFormat SymbolFormatOfName(const std::string& path) {
+    if (EndsWith(path, ".png"))
+        return SymbolFileFormat::Png;
+    if (EndsWith(path, ".bmp"))
+        return SymbolFileFormat::Bmp;
+    if (EndsWith(path, ".svg"))
+        return SymbolFileFormat::Svg;
+    return SymbolFileFormat::Unknown;
+}
+
+std::string CheckRenderOptions(const RenderOptions& options) {
+    if (options.ModulePixels < 1 || options.ModulePixels > kMaxModulePixels)
+        return "the module size must be 1 to " + std::to_string(kMaxModulePixels) +
+               " pixels, not " + std::to_string(options.ModulePixels);
+    if (options.QuietZone < 0 || options.QuietZone > kMaxQuietZone)
+        return "the quiet zone must be 0 to " + std::to_string(kMaxQuietZone) + " modules, not " +
+               std::to_string(options.QuietZone);
+    if (options.Dpi < 0 || options.Dpi > 10000)
+        return "the resolution must be 1 to 10000 dpi, not " + std::to_string(options.Dpi);
+    return {};
+}
+
+int ModulePixelsFor(double moduleMm, int dpi) {
+    if (!(moduleMm > 0) || dpi <= 0)
+        return 0;
+    const double pixels = std::round(moduleMm * dpi / 25.4);
+    return pixels > kMaxModulePixels ? kMaxModulePixels + 1 : std::max(1, static_cast<int>(pixels));
+}
+
+Picture24 RenderSymbol(const ModuleGrid& grid, const RenderOptions& options) {
+    const int m = options.ModulePixels;
+    const int q = options.QuietZone;
+    Picture24 picture = Picture24::Blank((grid.Columns + 2 * q) * m, (grid.Rows + 2 * q) * m);
+    // Picture24 keeps the bottom row first.
+    for (int y = 0; y < picture.Height; ++y) {
+        const int r = (picture.Height - 1 - y) / m - q;
+        for (int x = 0; x < picture.Width; ++x) {
+            const int c = x / m - q;
+            if (r >= 0 && r < grid.Rows && c >= 0 && c < grid.Columns && grid.Dark(r, c))
+                std::memset(picture.Pixel(x, y), 0, 3);
+        }
+    }
+    return picture;
+}
+
+std::string SymbolSvg(const ModuleGrid& grid, const RenderOptions& options) {
+    const int q = options.QuietZone;
+    const int width = grid.Columns + 2 * q;
+    const int height = grid.Rows + 2 * q;
+    // Physical size from the resolution, else whole pixels of the module size.
+    const std::string unit = options.Dpi > 0 ? "mm" : "";
+    const double scale =
+        options.Dpi > 0 ? options.ModulePixels * 25.4 / options.Dpi : options.ModulePixels;
+    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
+                      Number(width * scale) + unit + "\" height=\"" + Number(height * scale) +
+                      unit + "\" viewBox=\"0 0 " + std::to_string(width) + " " +
+                      std::to_string(height) + "\" shape-rendering=\"crispEdges\">\n";
+    svg += "<rect width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
+           "\" fill=\"#fff\"/>\n<path fill=\"#000\" d=\"";
+    // Each run of dark modules in a row is one rectangle of whole modules: no seams between
+    // neighbours for a renderer to anti-alias.
+    for (int r = 0; r < grid.Rows; ++r) {
+        for (int c = 0; c < grid.Columns;) {
+            if (!grid.Dark(r, c)) {
+                ++c;
+                continue;
+            }
+            int end = c;
+            while (end < grid.Columns && grid.Dark(r, end))
+                ++end;
+            const std::string run = std::to_string(end - c);
+            svg.append("M").append(std::to_string(c + q)).append(" ");
+            svg.append(std::to_string(r + q)).append("h").append(run);
+            svg.append("v1h-").append(run).append("z");
+            c = end;
+        }
+    }
+    svg += "\"/>\n</svg>\n";
+    return svg;
+}
+
+std::string WriteSymbolFile(const std::string& path, SymbolFileFormat format,
+                            const ModuleGrid& grid, const RenderOptions& options) {
+    if (grid.Rows <= 0 || grid.Columns <= 0 ||
+        grid.Modules.size() != static_cast<size_t>(grid.Rows) * grid.Columns)
+        return "no symbol to write";
+    const std::string invalid = CheckRenderOptions(options);
+    if (!invalid.empty())
+        return invalid;
+    const std::string temporary = path + ".part" + std::to_string(getpid());
+    std::string error;
+    switch (format) {
+    case SymbolFileFormat::Png:
+        error = WritePng(temporary, grid, options);
+        break;
+    case SymbolFileFormat::Bmp:
+        error = SaveBitmapFile(temporary, RenderSymbol(grid, options)) ? std::string()
+                                                                       : std::strerror(errno);
+        break;
+    case SymbolFileFormat::Svg:
+        error = WriteText(temporary, SymbolSvg(grid, options));
+        break;
+    case SymbolFileFormat::Unknown:
+        return "unknown picture type (the name must end in .png, .bmp or .svg)";
+    }
+    if (error.empty() && std::rename(temporary.c_str(), path.c_str()) != 0)
+        error = std::strerror(errno);
+    if (!error.empty())
+        std::remove(temporary.c_str());
+    return error;
+}
+
+} // namespace tavlin
