@@ -139,7 +139,7 @@ TEST(Workflows, EncodingDrawsIntoTheProgramsBuffer) {
 
 TEST(Workflows, SymbolBufferHoldsTheLargestSymbol) {
     EXPECT_EQ(SymbolBufferBytes(2), 2000000u);
-    EXPECT_GE(SymbolBufferBytes(10), 1460u * 1460u);
+    EXPECT_GE(SymbolBufferBytes(10), 1530u * 1532u); // 151 x 151 Aztec and its quiet zone
     EXPECT_EQ(SymbolBufferBytes(1 << 20), 0u);
 }
 

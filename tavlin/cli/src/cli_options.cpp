@@ -211,6 +211,29 @@ bool EncodeOption(ArgumentWalk& walk, EncodeOptions& options, std::string& error
             "a module edge in millimetres, e.g. 0.5", error);
     } else if (name == "--gs1") {
         options.Gs1 = true;
+    } else if (name == "--symbology") {
+        std::optional<bool> aztec;
+        SetParsed(
+            walk, aztec,
+            [](const std::string& v) -> std::optional<bool> {
+                if (v == "aztec")
+                    return true;
+                if (v == "datamatrix")
+                    return false;
+                return std::nullopt;
+            },
+            "datamatrix or aztec", error);
+        options.Aztec = aztec.value_or(false);
+    } else if (name == "--ec-percent") {
+        SetParsed(walk, options.EcPercent, intIn(5, 90), "5 to 90", error);
+    } else if (name == "--layers") {
+        SetParsed(walk, options.Layers, intIn(1, 32), "1 to 32 (compact: 1 to 4)", error);
+    } else if (name == "--rune") {
+        SetParsed(walk, options.Rune, intIn(0, 255), "0 to 255", error);
+    } else if (name == "--compact" || name == "--full") {
+        if (options.Form != 0)
+            error = "--compact and --full exclude each other";
+        options.Form = name == "--compact" ? 1 : 2;
     } else if (name == "--size") {
         if (auto value = walk.Value(error); value && !ParseSize(*value, options))
             error = BadValue(name, *value, "auto or ROWSxCOLUMNS, e.g. 16x16");
@@ -273,11 +296,13 @@ void ParseSubcommand(const std::vector<std::string>& args, CommandLine& line, st
             error = "no picture file given";
         break;
     case Command::Encode:
+        if (operands.empty() && line.Encoding.Rune)
+            operands.push_back(""); // a rune carries its number, not a text
         if (operands.size() != 1)
             error = operands.empty() ? "no text given (use - to read standard input)"
                                      : "give the text as one argument (quote it)";
         else if (line.Encoding.Output.empty())
-            error = "no output file given (-o OUT.png or -o OUT.bmp)";
+            error = "no output file given (-o OUT.png, OUT.bmp or OUT.svg)";
         else
             line.Encoding.Text = operands.front();
         break;

@@ -36,6 +36,11 @@ struct EncodeOptions {
     std::optional<int> QuietZone;   // light modules around the symbol
     std::optional<int> Eci;         // ECI designator and its character set for TEXT
     bool Gs1 = false;               // TEXT is a GS1 element string
+    bool Aztec = false;             // --symbology aztec
+    std::optional<int> EcPercent;   // Aztec: error-correction share
+    int Form = 0;                   // Aztec: 0 either, 1 --compact, 2 --full
+    std::optional<int> Layers;      // Aztec: exact layer count
+    std::optional<int> Rune;        // Aztec: a rune 0..255 instead of TEXT
     std::string Output;
     std::string Text; // "-" reads standard input
     bool Raw = false; // encode the bytes given, without the UTF-8 to ISO/IEC 8859-1 step

@@ -115,6 +115,15 @@ int RunMatrixEncode(const EncodeOptions& given, const ModuleTable& modules, int 
         PrintError(error);
         return kExitUsage;
     }
+    const bool aztecOnly = given.EcPercent || given.Layers || given.Rune || given.Form != 0;
+    if (aztecOnly && !given.Aztec) {
+        PrintError("--ec-percent, --layers, --rune, --compact and --full need --symbology aztec");
+        return kExitUsage;
+    }
+    if (given.Aztec && given.Rows != 0) {
+        PrintError("Aztec sizes are chosen with --layers and --compact or --full");
+        return kExitUsage;
+    }
     const int sizeIndex = MatrixSizeIndex(modules, module, given);
     if (sizeIndex == 0) {
         PrintError("module " + ModuleStem(modules.ModuleNames[module]) + " draws no " +
@@ -126,12 +135,15 @@ int RunMatrixEncode(const EncodeOptions& given, const ModuleTable& modules, int 
     if (!data)
         return kExitUsage;
     ENCODE_OPTIONS options{};
-    options.Symbology = contract::kSymbologyDataMatrix;
+    options.Symbology = given.Aztec ? contract::kSymbologyAztec : contract::kSymbologyDataMatrix;
+    options.EcPercent = given.EcPercent.value_or(0);
+    options.Layers = given.Layers.value_or(0);
+    options.Form = given.Form;
+    options.Rune = given.Rune.value_or(-1);
     options.Mode = given.ModeIndex && *given.ModeIndex != kSmallestMode ? *given.ModeIndex + 1 : -1;
     options.SizeIndex = sizeIndex;
     options.Eci = data->Eci;
     options.Gs1 = given.Gs1 ? 1 : 0;
-    options.Rune = -1;
     const MatrixEncodeReport report = RunMatrixEncoding(modules, data->Bytes, options);
     if (report.Result != contract::kSuccess) {
         PrintError("the text cannot be encoded: " + (report.Message.empty()
@@ -183,7 +195,7 @@ int RunEncodeCommand(const CommandLine& line) {
     if (format == PictureFormat::Unknown || given.Gs1 || given.Eci || given.Dpi || given.ModuleMm ||
         given.QuietZone || given.ModeIndex == kSmallestMode) {
         PrintError("module " + ModuleStem(modules.ModuleNames[module]) +
-                   " draws pictures itself: no SVG, --gs1, --eci, --dpi, --module-mm, "
+                   " draws pictures itself: no SVG, Aztec, --gs1, --eci, --dpi, --module-mm, "
                    "--quiet-zone or smallest mode");
         return kExitUsage;
     }

@@ -84,6 +84,11 @@ Options:
   --module-mm X         module edge in millimetres (needs --dpi)
   --quiet-zone N        light modules around the symbol, 0 to 100 (default 2; at least 1
                         for Data Matrix readers)
+  --symbology NAME      datamatrix (default) or aztec
+  --ec-percent N        Aztec: error-correction share, 5 to 90 (default 23 and 3 words)
+  --compact, --full     Aztec: compact or full-range symbols only
+  --layers N            Aztec: exactly N layers (compact 1 to 4, full-range 1 to 32)
+  --rune N              Aztec: the rune N (0 to 255) instead of TEXT
   --module NAME         module to encode with (a module that draws pictures itself offers
                         only --mode, --size, --module-size, --raw)
   --workdir DIR         working folder holding data/ and dll/

@@ -10,8 +10,10 @@ namespace {
 
 constexpr std::size_t kMinSymbolBuffer = 2000000;
 constexpr std::size_t kMaxSymbolBuffer = std::size_t{256} << 20;
-constexpr int kLargestSymbolModules = 144 + 2; // 144 x 144 plus a one-module quiet zone
-constexpr int kMaxListEntries = 1000;          // a module announcing more is not believed
+// The largest symbol any module draws (Aztec, 32 layers: 151 x 151) and a one-module quiet
+// zone; Data Matrix symbols stop at 144 x 144.
+constexpr int kLargestSymbolModules = contract::kLargestSymbolSide + 2;
+constexpr int kMaxListEntries = 1000; // a module announcing more is not believed
 
 bool AnyActiveExports(const ModuleTable& modules, const char* exportName) {
     for (int i = 0; i < modules.ModuleCount; ++i)
