@@ -82,10 +82,12 @@ TEST(CliEncodeMatrix, DefaultOptionsReadBackEverywhere) {
         const RunResult run = Encode({"-o", path, c.Text});
         ASSERT_EQ(run.Status, 0) << run.Err;
         EXPECT_EQ(OurText(path), c.Text) << c.Text.substr(0, 20);
-        if (Installed("/usr/bin/ZXingReader"))
+        if (Installed("/usr/bin/ZXingReader")) {
             EXPECT_EQ(ZXingText(path), c.Text) << c.Text.substr(0, 20);
-        if (Installed("/usr/bin/dmtxread") && !c.Latin1.empty())
+        }
+        if (Installed("/usr/bin/dmtxread") && !c.Latin1.empty()) {
             EXPECT_EQ(DmtxBytes(path), c.Latin1) << c.Text.substr(0, 20);
+        }
     }
 }
 
@@ -132,10 +134,10 @@ TEST(CliEncodeMatrix, Gs1ReadsBackAsElementStringWithSeparators) {
     TempDir dir;
     const std::string path = dir / "g.png";
     // (10) is variable-length and not last: a GS follows it.
-    for (const std::string input :
-         {std::string("(01)09501101530003(10)AB-123(17)140704"), std::string("0109501101530003"
-                                                                             "10AB-123\x1d"
-                                                                             "17140704")}) {
+    const std::string inputs[] = {"(01)09501101530003(10)AB-123(17)140704", "0109501101530003"
+                                                                            "10AB-123\x1d"
+                                                                            "17140704"};
+    for (const std::string& input : inputs) {
         const RunResult run = Encode({"--gs1", "-o", path, input});
         ASSERT_EQ(run.Status, 0) << run.Err;
         const auto objects = JsonLines(RunCli({"recognize", "--json", "--raw", path}));
@@ -146,7 +148,8 @@ TEST(CliEncodeMatrix, Gs1ReadsBackAsElementStringWithSeparators) {
             EXPECT_EQ(ZXingText(path, "Content"), "GS1");
             EXPECT_EQ(ZXingText(path, "Identifier"), "]d2");
             EXPECT_EQ(ZXingText(path), "01095011015300031"
-                                       "0AB-123<GS>17140704");
+                                       "0AB-123\x1d"
+                                       "17140704");
         }
     }
     // A text that merely begins with '(' stays a text without --gs1.
@@ -160,8 +163,9 @@ TEST(CliEncodeMatrix, RawBytesWithNulThroughStandardInput) {
     const std::string path = dir / "n.png";
     const std::string bytes("a\0b\xff\x01 end", 9);
     ASSERT_EQ(Encode({"--raw", "-o", path, "-"}, bytes).Status, 0);
-    if (Installed("/usr/bin/dmtxread"))
+    if (Installed("/usr/bin/dmtxread")) {
         EXPECT_EQ(DmtxBytes(path), bytes);
+    }
 }
 
 TEST(CliEncodeMatrix, SvgRasterisedReadsBack) {
@@ -169,7 +173,7 @@ TEST(CliEncodeMatrix, SvgRasterisedReadsBack) {
     if (!Installed("/usr/bin/rsvg-convert") || !Installed("/usr/bin/ZXingReader"))
         GTEST_SKIP() << "rsvg-convert or ZXingReader not installed";
     TempDir dir;
-    for (const std::vector<std::string> extra :
+    for (const std::vector<std::string>& extra :
          {std::vector<std::string>{},
           std::vector<std::string>{"--dpi", "300", "--module-mm", "0.5"},
           std::vector<std::string>{"--symbology", "aztec"}}) {
