@@ -114,8 +114,10 @@ class Graph {
     void Relax(int from, int to, int cost, Step step, int width,
                std::initializer_list<std::pair<int, int>> words) {
         const Node& f = At(from);
+        if (f.cost == LLONG_MAX)
+            return;
         const long long total = f.cost + cost * kBitCost + UniformWords(words);
-        if (f.cost == LLONG_MAX || total >= At(to).cost)
+        if (total >= At(to).cost)
             return;
         Node& t = At(to);
         t.cost = total;
