@@ -1,5 +1,6 @@
 // Codewords of the data layers: bit stuffing (ISO/IEC 24778, 7.3.1.2) and Reed-Solomon check
 // words over GF(2^w) with generator roots alpha^1, alpha^2, ... (7.3.3), through `coders`.
+#include <array>
 #include <memory>
 
 #include "aztec.h"
@@ -19,6 +20,26 @@ IntCodec MakeCodec(int w, int n, int nroots) {
     if (FieldPolynomial(w) == 0 || nroots < 0 || n > full || n < nroots)
         return nullptr;
     return IntCodec(init_rs_int(w, FieldPolynomial(w), 1, 1, nroots, full - n));
+}
+
+// Creating a codec builds the field's tables and the generator polynomial (over a thousand
+// roots for the largest symbols); readers and writers meet the same sizes again and again,
+// so the last codec of each word size is kept, one set per thread.
+void* Codec(int w, int n, int nroots) {
+    struct Cached {
+        int n = -1, nroots = -1;
+        IntCodec codec;
+    };
+    thread_local std::array<Cached, 13> cache;
+    if (w < 0 || w >= static_cast<int>(cache.size()))
+        return nullptr;
+    Cached& c = cache[static_cast<size_t>(w)];
+    if (c.n != n || c.nroots != nroots) {
+        c.codec = MakeCodec(w, n, nroots);
+        c.n = n;
+        c.nroots = nroots;
+    }
+    return c.codec.get();
 }
 
 } // namespace
@@ -63,13 +84,13 @@ std::vector<unsigned> StuffCodewords(std::span<const uint8_t> bits, int w) {
 
 std::vector<unsigned> AddCheckWords(std::span<const unsigned> data, int w, int total) {
     const int nroots = total - static_cast<int>(data.size());
-    IntCodec codec = MakeCodec(w, total, nroots);
-    if (!codec)
+    void* codec = Codec(w, total, nroots);
+    if (codec == nullptr)
         return {};
     std::vector<unsigned> out(data.begin(), data.end());
     out.resize(static_cast<size_t>(total), 0);
     if (nroots > 0)
-        encode_rs_int(codec.get(), out.data(), out.data() + data.size());
+        encode_rs_int(codec, out.data(), out.data() + data.size());
     return out;
 }
 
@@ -78,13 +99,13 @@ int CorrectCodewords(std::vector<unsigned>& codewords, int d, int w) {
     const int nroots = n - d;
     if (d < 0)
         return -1;
-    IntCodec codec = MakeCodec(w, n, nroots);
-    if (!codec)
+    void* codec = Codec(w, n, nroots);
+    if (codec == nullptr)
         return -1;
     const unsigned mask = (1u << w) - 1;
     for (unsigned& c : codewords)
         c &= mask;
-    const int corrected = decode_rs_int(codec.get(), codewords.data(), nullptr, 0);
+    const int corrected = decode_rs_int(codec, codewords.data(), nullptr, 0);
     // The codec answers a negative number when the word is beyond correction. More
     // corrections than half the check symbols lie beyond what the code can tell apart (with
     // an odd number of check symbols the codec sometimes reports one more): refused too.
