@@ -128,9 +128,11 @@ struct SYMBOL_RESULT {
 };
 
 // Reads every symbol inside the rectangle [left, right) x [top, bottom) of the gray picture,
-// in reading order (top to bottom, then left to right), into results[0 .. capacity). Returns
-// the number of symbols found (at least 1), or a positive failure code for ErrorsInfo when
-// none is read, or kInternalError. Re-entrant: several threads may call it at once.
+// in reading order (top to bottom, then left to right), into results[0 .. capacity); every
+// record has the caller's Size, so results[0].Size is the array's stride. Returns the number
+// of symbols found (at least 1). When none is read it returns a failure code negated (-2 or
+// below, so that it never reads as a count; ErrorsInfo takes the positive code), or
+// kInternalError. Re-entrant: several threads may call it at once.
 using RecognizeAllFn = int (*)(const GRAY_PICTURE* picture, int left, int top, int right,
                                int bottom, const RECOGNIZE_OPTIONS* options,
                                SYMBOL_RESULT* results, int capacity);

@@ -1,0 +1,92 @@
+#include "components.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace tessel {
+namespace {
+
+struct RUN {
+    int Y, Left, Right; // inclusive
+    int Label;
+};
+
+int Root(std::vector<int>& parent, int i) {
+    while (parent[static_cast<size_t>(i)] != i) {
+        parent[static_cast<size_t>(i)] =
+            parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
+        i = parent[static_cast<size_t>(i)];
+    }
+    return i;
+}
+
+void Join(std::vector<int>& parent, int a, int b) {
+    a = Root(parent, a);
+    b = Root(parent, b);
+    if (a != b)
+        parent[static_cast<size_t>(std::max(a, b))] = std::min(a, b);
+}
+
+} // namespace
+
+std::vector<COMPONENT> FindComponents(const BIT_MATRIX& bits, int minSide) {
+    std::vector<RUN> runs;
+    std::vector<int> parent;
+    size_t previousBegin = 0, previousEnd = 0;
+    for (int y = 0; y < bits.Height; ++y) {
+        const uint8_t* row = bits.Bits.data() + static_cast<size_t>(y) * bits.Width;
+        const size_t begin = runs.size();
+        size_t above = previousBegin;
+        for (int x = 0; x < bits.Width;) {
+            if (row[x] == 0) {
+                ++x;
+                continue;
+            }
+            const int left = x;
+            while (x < bits.Width && row[x] != 0)
+                ++x;
+            const int label = static_cast<int>(parent.size());
+            parent.push_back(label);
+            runs.push_back({y, left, x - 1, label});
+            // Runs of the row above touching this one, diagonals included.
+            while (above < previousEnd && runs[above].Right < left - 1)
+                ++above;
+            for (size_t k = above; k < previousEnd && runs[k].Left <= x; ++k)
+                Join(parent, label, runs[k].Label);
+        }
+        previousBegin = begin;
+        previousEnd = runs.size();
+    }
+
+    std::vector<int> slot(parent.size(), -1);
+    std::vector<COMPONENT> components;
+    for (const RUN& run : runs) {
+        const int root = Root(parent, run.Label);
+        int& index = slot[static_cast<size_t>(root)];
+        if (index < 0) {
+            index = static_cast<int>(components.size());
+            components.push_back({run.Left, run.Y, run.Right, run.Y, 0, {}});
+        }
+        COMPONENT& c = components[static_cast<size_t>(index)];
+        c.MinX = std::min(c.MinX, run.Left);
+        c.MaxX = std::max(c.MaxX, run.Right);
+        c.MaxY = run.Y;
+        c.Area += run.Right - run.Left + 1;
+        if (!c.Rows.empty() && c.Rows.back().Y == run.Y) {
+            c.Rows.back().Left = std::min(c.Rows.back().Left, run.Left);
+            c.Rows.back().Right = std::max(c.Rows.back().Right, run.Right);
+        } else {
+            c.Rows.push_back({run.Y, run.Left, run.Right});
+        }
+    }
+    std::erase_if(components, [minSide](const COMPONENT& c) {
+        return c.BoxWidth() < minSide || c.BoxHeight() < minSide;
+    });
+    std::sort(components.begin(), components.end(), [](const COMPONENT& a, const COMPONENT& b) {
+        return static_cast<long>(a.BoxWidth()) * a.BoxHeight() >
+               static_cast<long>(b.BoxWidth()) * b.BoxHeight();
+    });
+    return components;
+}
+
+} // namespace tessel

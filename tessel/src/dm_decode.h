@@ -1,0 +1,22 @@
+// The sampled module grid of a Data Matrix symbol decoded through ecc200, with blocks
+// corrected by the external codec library.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "reader.h"
+
+namespace tessel {
+
+// Module bytes 1 dark, 0 light, 2 undecided (an erasure). Text and facts of the symbol when
+// every block is corrected within the code's limits and the data decode; corners left empty.
+std::optional<FOUND_SYMBOL> DecodeDataMatrix(int rows, int columns,
+                                             std::span<const uint8_t> modules);
+
+// One ECC200 block (data then nroots check words) corrected in place through the codec
+// library; the number of corrected codewords, or -1 with the block unchanged.
+int CorrectBlockThroughCoders(std::span<uint8_t> block, int nroots, std::span<const int> erasures);
+
+} // namespace tessel

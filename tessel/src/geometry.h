@@ -1,0 +1,65 @@
+// Plane geometry for the finders: points, lines in normal form, least-squares line fitting,
+// convex hulls and the perspective transform of the unit square onto a quadrilateral.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace tessel {
+
+struct POINT {
+    double X = 0;
+    double Y = 0;
+};
+
+inline POINT operator+(POINT a, POINT b) {
+    return {a.X + b.X, a.Y + b.Y};
+}
+inline POINT operator-(POINT a, POINT b) {
+    return {a.X - b.X, a.Y - b.Y};
+}
+inline POINT operator*(double k, POINT a) {
+    return {k * a.X, k * a.Y};
+}
+inline double Dot(POINT a, POINT b) {
+    return a.X * b.X + a.Y * b.Y;
+}
+inline double Cross(POINT a, POINT b) {
+    return a.X * b.Y - a.Y * b.X;
+}
+double Length(POINT a);
+double Distance(POINT a, POINT b);
+POINT Normalised(POINT a);
+
+// The points p with Dot(Normal, p) = Offset; Normal has unit length.
+struct LINE {
+    POINT Normal;
+    double Offset = 0;
+
+    double SignedDistance(POINT p) const { return Dot(Normal, p) - Offset; }
+    POINT Direction() const { return {-Normal.Y, Normal.X}; }
+};
+
+LINE LineThrough(POINT a, POINT b);
+// The line closest to the points in the sense of perpendicular distances (total least
+// squares); none for fewer than two distinct points.
+std::optional<LINE> FitLine(std::span<const POINT> points);
+std::optional<POINT> Intersect(const LINE& a, const LINE& b);
+
+// Convex hull, counter-clockwise in a y-up sense (clockwise on screen), no collinear points.
+std::vector<POINT> ConvexHull(std::vector<POINT> points);
+
+// The projective map taking the unit square's corners (0,0), (1,0), (1,1), (0,1) onto the
+// quadrilateral's corners in that order.
+class HOMOGRAPHY {
+  public:
+    static std::optional<HOMOGRAPHY> SquareToQuad(const std::array<POINT, 4>& quad);
+    POINT Map(double u, double v) const;
+
+  private:
+    std::array<double, 9> m{};
+};
+
+} // namespace tessel

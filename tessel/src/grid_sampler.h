@@ -1,0 +1,40 @@
+// Sampling a symbol's module grid through the perspective transform of its outline.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "geometry.h"
+#include "gray_view.h"
+
+namespace tessel {
+
+// The outline of a grid of Rows x Columns modules: corners top left, top right, bottom right,
+// bottom left of the grid as read (row 0 on top, column 0 on the left).
+struct GRID_OUTLINE {
+    std::array<POINT, 4> Corners;
+    int Rows = 0;
+    int Columns = 0;
+};
+
+// The picture point of a module's centre.
+class GRID_SAMPLER {
+  public:
+    static std::optional<GRID_SAMPLER> Make(const GRID_OUTLINE& outline);
+    POINT Centre(int row, int column) const;
+    // A point inside module (row, column), u and v from 0 to 1 across it.
+    POINT Inside(int row, int column, double u, double v) const;
+
+  private:
+    HOMOGRAPHY transform;
+    int rows = 0, columns = 0;
+};
+
+// Gray levels at every module centre, row after row; each the mean of the centre and four
+// points a quarter module around it, so that one noisy pixel does not decide a module.
+std::vector<double> SampleLevels(const GRAY_VIEW& picture, const GRID_SAMPLER& sampler, int rows,
+                                 int columns);
+
+} // namespace tessel

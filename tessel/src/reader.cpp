@@ -1,0 +1,124 @@
+#include "reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "dm_finder.h"
+
+namespace tessel {
+namespace {
+
+struct FINDER_ENTRY {
+    int Symbology;
+    FINDER Find;
+};
+
+// The symbologies' finders, each run over every binarisation.
+constexpr FINDER_ENTRY kFinders[] = {
+    {kDataMatrix, FindDataMatrix},
+};
+
+// Pictures above this many pixels are searched at a reduced size and sampled at full size.
+constexpr double kWorkingPixels = 2.5e6;
+
+POINT Middle(const FOUND_SYMBOL& s) {
+    return 0.25 * (s.Corners[0] + s.Corners[1] + s.Corners[2] + s.Corners[3]);
+}
+
+double Extent(const FOUND_SYMBOL& s) {
+    return std::max(Distance(s.Corners[0], s.Corners[2]), Distance(s.Corners[1], s.Corners[3]));
+}
+
+// Top to bottom, then left to right; symbols whose middles lie within half a symbol of each
+// other's height count as one line.
+void SortReadingOrder(std::vector<FOUND_SYMBOL>& symbols) {
+    std::stable_sort(symbols.begin(), symbols.end(),
+                     [](const FOUND_SYMBOL& a, const FOUND_SYMBOL& b) {
+                         const POINT ma = Middle(a), mb = Middle(b);
+                         const double band = 0.25 * std::min(Extent(a), Extent(b));
+                         if (std::abs(ma.Y - mb.Y) > band)
+                             return ma.Y < mb.Y;
+                         return ma.X < mb.X;
+                     });
+}
+
+// One symbol read twice (in two binarisations, or as overlapping regions) is kept once.
+void DropRepeats(std::vector<FOUND_SYMBOL>& symbols) {
+    std::vector<FOUND_SYMBOL> kept;
+    for (FOUND_SYMBOL& s : symbols) {
+        const POINT m = Middle(s);
+        const bool repeat = std::any_of(kept.begin(), kept.end(), [&](const FOUND_SYMBOL& k) {
+            return k.Symbology == s.Symbology && Covers(k, m);
+        });
+        if (!repeat)
+            kept.push_back(std::move(s));
+    }
+    symbols = std::move(kept);
+}
+
+} // namespace
+
+bool Covers(const FOUND_SYMBOL& symbol, POINT p) {
+    int positive = 0, negative = 0;
+    for (int i = 0; i < 4; ++i) {
+        const double c =
+            Cross(symbol.Corners[(i + 1) % 4] - symbol.Corners[i], p - symbol.Corners[i]);
+        positive += c > 0;
+        negative += c < 0;
+    }
+    return positive == 0 || negative == 0;
+}
+
+READ_OUTCOME ReadSymbols(const GRAY_VIEW& picture, const READ_OPTIONS& options) {
+    READ_OUTCOME outcome;
+    std::vector<FOUND_SYMBOL>& found = outcome.Symbols;
+    if (picture.Empty() || picture.Width < 8 || picture.Height < 8)
+        return outcome;
+    int scale = 1;
+    while (static_cast<double>(picture.Width / scale) * (picture.Height / scale) > kWorkingPixels)
+        ++scale;
+    GRAY_IMAGE reduced;
+    if (scale > 1)
+        reduced = Downscale(picture, scale);
+    const GRAY_VIEW working = scale > 1 ? reduced.View() : picture;
+
+    LOCAL_THRESHOLD_OPTIONS local;
+    local.BlockSize = std::clamp(std::min(working.Width, working.Height) / 64, 8, 24);
+    std::vector<std::function<BIT_MATRIX()>> binarisations;
+    for (const Polarity polarity : {Polarity::DarkOnLight, Polarity::LightOnDark}) {
+        binarisations.emplace_back(
+            [&, polarity] { return BinariseLocal(working, local, polarity); });
+        binarisations.emplace_back([&, polarity] { return BinariseGlobal(working, polarity); });
+        if (options.TryHarder) {
+            binarisations.emplace_back([&, polarity] {
+                LOCAL_THRESHOLD_OPTIONS fine = local;
+                fine.BlockSize = std::max(4, local.BlockSize / 2);
+                return BinariseLocal(working, fine, polarity);
+            });
+        }
+    }
+
+    const auto enough = [&] {
+        return options.MaxSymbols > 0 && static_cast<int>(found.size()) >= options.MaxSymbols;
+    };
+    for (const auto& binarise : binarisations) {
+        const BIT_MATRIX bits = binarise();
+        const FINDER_INPUT input{picture, working,           bits,
+                                 scale,   options.TryHarder, &outcome.Undecoded};
+        for (const FINDER_ENTRY& finder : kFinders)
+            if ((options.Symbologies & finder.Symbology) != 0 && !enough())
+                finder.Find(input, found);
+        // A picture read in one binarisation rarely hides more symbols from it; trying
+        // harder looks on.
+        if ((!found.empty() && !options.TryHarder) || enough())
+            break;
+    }
+    DropRepeats(found);
+    SortReadingOrder(found);
+    if (options.MaxSymbols > 0 && static_cast<int>(found.size()) > options.MaxSymbols)
+        found.resize(static_cast<size_t>(options.MaxSymbols));
+    return outcome;
+}
+
+} // namespace tessel
