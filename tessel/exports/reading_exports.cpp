@@ -8,6 +8,7 @@
 
 #include "module_contract.h"
 #include "module_messages.h"
+#include "module_support.h"
 #include "reader.h"
 
 namespace tessel {
@@ -41,21 +42,6 @@ int FailureCode(const READ_OUTCOME& outcome) {
     return outcome.Undecoded > 0 ? kUndecodable : kNotFound;
 }
 
-// The picture given to Recognize and Decode belongs to the call: released however it ends.
-class PictureRelease {
-  public:
-    explicit PictureRelease(const lisomat::IMG& picture) : owned(picture) {}
-    PictureRelease(const PictureRelease&) = delete;
-    PictureRelease& operator=(const PictureRelease&) = delete;
-    ~PictureRelease() {
-        if (owned.Valid == 1 && owned.Data != nullptr)
-            lisomat::DeleteByte(owned.Data);
-    }
-
-  private:
-    lisomat::IMG owned;
-};
-
 // The program's picture holds the bottom row first; the view reads it top row first.
 GRAY_VIEW UprightView(const lisomat::IMG& p) {
     if (p.Valid != 1 || p.Gray != 1 || p.Data == nullptr || p.Width <= 0 || p.Height <= 0 ||
@@ -69,42 +55,26 @@ int Coordinate(double value, int size) {
     return std::clamp(static_cast<int>(std::lround(value)), 0, std::max(0, size - 1));
 }
 
-SYMBOL_INFO InfoOf(const FOUND_SYMBOL& symbol, int textLength) {
-    SYMBOL_INFO info{};
-    info.Size = sizeof info;
-    info.TextLength = textLength;
-    std::strncpy(info.Symbology, symbol.Identifier.c_str(), sizeof info.Symbology - 1);
-    info.Gs1 = symbol.Gs1;
-    info.AimIndicator = symbol.AimIndicator;
-    info.ReaderProgramming = symbol.ReaderProgramming;
-    info.Macro = symbol.Macro;
-    info.SequencePosition = symbol.SequencePosition;
-    info.SequenceCount = symbol.SequenceCount;
-    info.FileId = symbol.FileId;
-    info.EciCount = static_cast<int32_t>(symbol.Ecis.size());
-    const size_t listed = std::min(symbol.Ecis.size(), static_cast<size_t>(contract::kMaxEciMarks));
-    for (size_t i = 0; i < listed; ++i) {
-        info.Eci[i] = symbol.Ecis[i].first;
-        info.EciOffset[i] = symbol.Ecis[i].second;
-    }
-    return info;
-}
-
-// Copies the facts into the caller's record, no byte at or past its Size (nor past room).
-void WriteInfo(const SYMBOL_INFO& full, SYMBOL_INFO* info, size_t room) {
-    if (info == nullptr || info->Size <= 0)
-        return;
-    SYMBOL_INFO copy = full;
-    copy.Size = info->Size;
-    const size_t bytes = std::min({static_cast<size_t>(info->Size), sizeof copy, room});
-    std::memcpy(info, &copy, bytes);
+contract::SymbolFacts FactsOf(const FOUND_SYMBOL& symbol, int textLength) {
+    contract::SymbolFacts facts;
+    facts.TextLength = textLength;
+    facts.Symbology = symbol.Identifier;
+    facts.Gs1 = symbol.Gs1;
+    facts.AimIndicator = symbol.AimIndicator;
+    facts.ReaderProgramming = symbol.ReaderProgramming;
+    facts.Macro = symbol.Macro;
+    facts.SequencePosition = symbol.SequencePosition;
+    facts.SequenceCount = symbol.SequenceCount;
+    facts.FileId = symbol.FileId;
+    for (const auto& [number, offset] : symbol.Ecis)
+        facts.Ecis.push_back({number, offset});
+    return facts;
 }
 
 // Recognize on the program's picture: the first symbol in reading order.
 int RecognizeProgramPicture(lisomat::IMG picture, int left, int top, int right, int bottom,
                             int* points, char* text, SYMBOL_INFO* info, int textSize) {
-    const PictureRelease release(picture);
-    try {
+    return contract::ReadHandedOverPicture(picture, [&]() -> int {
         const GRAY_VIEW view = UprightView(picture);
         if (view.Empty())
             return kBadPicture;
@@ -121,7 +91,6 @@ int RecognizeProgramPicture(lisomat::IMG picture, int left, int top, int right, 
         if (outcome.Symbols.empty())
             return FailureCode(outcome);
         const FOUND_SYMBOL& symbol = outcome.Symbols.front();
-        const size_t length = std::min(symbol.Text.size(), static_cast<size_t>(textSize - 1));
         if (points != nullptr) {
             for (int i = 0; i < 4; ++i) {
                 points[2 * i] = Coordinate(originX + symbol.Corners[i].X, picture.Width);
@@ -129,15 +98,10 @@ int RecognizeProgramPicture(lisomat::IMG picture, int left, int top, int right, 
                     Coordinate(picture.Height - (originY + symbol.Corners[i].Y), picture.Height);
             }
         }
-        if (text != nullptr) {
-            std::memcpy(text, symbol.Text.data(), length);
-            text[length] = '\0';
-        }
-        WriteInfo(InfoOf(symbol, static_cast<int>(length)), info, sizeof(SYMBOL_INFO));
+        const int length = contract::CopyText(symbol.Text, text, textSize);
+        contract::FillSymbolInfo(FactsOf(symbol, length), info);
         return contract::kSuccess;
-    } catch (...) {
-        return contract::kInternalError;
-    }
+    });
 }
 
 // The options record as far as the caller's Size reaches; defaults beyond.
@@ -166,8 +130,21 @@ void WriteResult(const FOUND_SYMBOL& symbol, int originX, int originY, const GRA
     }
     constexpr size_t head = offsetof(SYMBOL_RESULT, Info);
     std::memcpy(slot, &full, std::min(head, stride));
-    if (stride > head)
-        WriteInfo(InfoOf(symbol, static_cast<int>(length)), &slot->Info, stride - head);
+    // The facts as far as both the caller's Info.Size and the record's own size reach.
+    if (stride < head + sizeof(int32_t))
+        return;
+    int32_t infoSize = 0;
+    std::memcpy(&infoSize, &slot->Info.Size, sizeof infoSize);
+    const size_t room =
+        std::min({stride - head, sizeof(SYMBOL_INFO), static_cast<size_t>(std::max(infoSize, 0))});
+    if (room <= sizeof(int32_t))
+        return;
+    SYMBOL_INFO info{};
+    info.Size = static_cast<int32_t>(room);
+    contract::FillSymbolInfo(FactsOf(symbol, static_cast<int>(length)), &info);
+    std::memcpy(reinterpret_cast<unsigned char*>(&slot->Info) + sizeof(int32_t),
+                reinterpret_cast<const unsigned char*>(&info) + sizeof(int32_t),
+                room - sizeof(int32_t));
 }
 
 int RecognizeAllSymbols(const GRAY_PICTURE* picture, int left, int top, int right, int bottom,

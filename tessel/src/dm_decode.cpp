@@ -17,6 +17,7 @@ namespace {
 constexpr int kFieldPolynomial = 0x12D;
 constexpr int kFirstRoot = 1;
 constexpr int kWordLength = 255;
+constexpr int kErasureReserve = 3;
 
 struct CodecRelease {
     void operator()(void* codec) const { free_rs_char(codec); }
@@ -43,8 +44,11 @@ int CorrectBlockThroughCoders(std::span<uint8_t> block, int nroots, std::span<co
     const std::vector<uint8_t> received(block.begin(), block.end());
     const int corrected = decode_rs_char(codec.get(), block.data(), positions.data(), erasureCount);
     // Within the code's reach only: twice the errors plus the erasures may not exceed the
-    // check words, and no correction may fall into the shortened (absent) positions.
-    bool accepted = corrected >= 0 && 2 * corrected - erasureCount <= nroots;
+    // check words, and no correction may fall into the shortened (absent) positions. With
+    // erasures, three check words stay unused so that they can refute a wrong solution:
+    // erasures up to the code's limit let any received word pass as some codeword.
+    const int reserve = erasureCount > 0 ? kErasureReserve : 0;
+    bool accepted = corrected >= 0 && 2 * corrected - erasureCount <= nroots - reserve;
     for (int i = 0; accepted && i < corrected; ++i)
         accepted =
             positions[static_cast<size_t>(i)] >= 0 && positions[static_cast<size_t>(i)] < length;
@@ -57,9 +61,8 @@ int CorrectBlockThroughCoders(std::span<uint8_t> block, int nroots, std::span<co
 
 std::optional<FOUND_SYMBOL> DecodeDataMatrix(int rows, int columns,
                                              std::span<const uint8_t> modules) {
-    const ecc200::DECODE_RESULT result =
-        ecc200::DecodeSymbolMatrix(columns, rows, modules, CorrectBlockThroughCoders,
-                                   ecc200::SizeSet::WithDmre);
+    const ecc200::DECODE_RESULT result = ecc200::DecodeSymbolMatrix(
+        columns, rows, modules, CorrectBlockThroughCoders, ecc200::SizeSet::WithDmre);
     if (result.Status != ecc200::kDecoded)
         return std::nullopt;
     FOUND_SYMBOL symbol;

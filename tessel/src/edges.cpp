@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace tessel {
 namespace {
 
 constexpr double kStep = 0.5;
+constexpr size_t kPairs = 96; // candidate lines per side
 
 struct CANDIDATE {
     LINE Line;
@@ -63,20 +65,29 @@ std::optional<SIDE_FIT> FitSide(const BIT_MATRIX& bits, const SIDE_SCAN& scan, d
         return std::nullopt;
 
     // Lines through pairs from the first and the last third; the best has most hits on it and
-    // few outside it (nothing of the symbol lies beyond its own side).
+    // few outside it (nothing of the symbol lies beyond its own side). The pairs are drawn
+    // pseudo-randomly: any regular stride could fall in step with the timing pattern and pick
+    // only walks that end inside.
     const size_t n = hits.size();
     const size_t third = std::max<size_t>(1, n / 3);
-    const size_t stride = std::max<size_t>(1, third / 6);
+    const size_t pairs = std::min<size_t>(third * third, kPairs);
+    uint32_t state = 0x9E3779B9u;
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
     CANDIDATE best{};
     best.Inliers = -1;
-    for (size_t i = 0; i < third; i += stride) {
-        for (size_t j = n - third; j < n; j += stride) {
-            if (Distance(hits[i], hits[j]) < 1)
-                continue;
-            const CANDIDATE c = Score(OrientedLine(hits[i], hits[j], scan.Inward), hits, tolerance);
-            if (c.Inliers - 2 * c.Outside > best.Inliers - 2 * best.Outside)
-                best = c;
-        }
+    for (size_t k = 0; k < pairs; ++k) {
+        const size_t i = pairs == third * third ? k / third : next() % third;
+        const size_t j = n - third + (pairs == third * third ? k % third : next() % third);
+        if (Distance(hits[i], hits[j]) < 1)
+            continue;
+        const CANDIDATE c = Score(OrientedLine(hits[i], hits[j], scan.Inward), hits, tolerance);
+        if (c.Inliers - 2 * c.Outside > best.Inliers - 2 * best.Outside)
+            best = c;
     }
     if (best.Inliers < 2)
         return std::nullopt;

@@ -241,10 +241,21 @@ TEST(CliRecognize, TryHarderReadsALightOnDarkSymbol) {
     tavlin::SaveBitmapFile(inverted,
                            Recoloured(Placed(LoadPicture(drawn), 200, 200, 40, 40), 255, 0));
 
-    EXPECT_EQ(RunCli({"recognize", inverted}).Status, 1);
-    const RunResult harder = RunCli({"recognize", "--try-harder", inverted});
-    EXPECT_EQ(harder.Status, 0) << harder.Err;
-    EXPECT_EQ(harder.Out, "LIGHT ON DARK\n");
+    // The specified modules read it only when trying harder; tessel without being asked.
+    bool specifiedRead = false;
+    for (const char* module : {"orlath", "quendil"}) {
+        EXPECT_EQ(RunCli({"recognize", "--module", module, inverted}).Status, 1) << module;
+        const RunResult harder =
+            RunCli({"recognize", "--try-harder", "--module", module, inverted});
+        if (harder.Status == 0) {
+            EXPECT_EQ(harder.Out, "LIGHT ON DARK\n") << module;
+            specifiedRead = true;
+        }
+    }
+    EXPECT_TRUE(specifiedRead);
+    const RunResult plain = RunCli({"recognize", inverted});
+    EXPECT_EQ(plain.Status, 0) << plain.Err;
+    EXPECT_EQ(plain.Out, "LIGHT ON DARK\n");
 }
 
 // Left and right exchanged, as a symbol seen through the back of a transparent label.
@@ -290,7 +301,8 @@ TEST(CliRecognize, TryHarderReadsMirroredAndTinyUnframedSymbols) {
 
     for (const auto& [file, text] :
          {std::pair{mirrored, "MIRROR IMAGE"}, std::pair{tiny, "tiny"}}) {
-        EXPECT_EQ(RunCli({"recognize", file}).Status, 1) << file;
+        for (const char* module : {"orlath", "quendil"}) // tessel reads these unasked
+            EXPECT_EQ(RunCli({"recognize", "--module", module, file}).Status, 1) << file;
         const RunResult harder = RunCli({"recognize", "--try-harder", "--json", file});
         ASSERT_EQ(harder.Status, 0) << harder.Err;
         const auto objects = JsonLines(harder);

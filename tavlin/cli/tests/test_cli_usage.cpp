@@ -69,11 +69,12 @@ TEST(CliUsage, ModulesListsTheTableWithVersionsAndTheActiveEntry) {
     const RunResult text = RunCli({"modules"});
     ASSERT_EQ(text.Status, 0) << text.Err;
     const std::vector<std::string> lines = text.OutLines();
-    ASSERT_EQ(lines.size(), 4u) << text.Out;
+    ASSERT_EQ(lines.size(), 5u) << text.Out;
     const char* expected[][2] = {{"brisol_1.so", "1.000"},
                                  {"brisol_2.so", "1.000"},
                                  {"orlath.so", "2.000"},
-                                 {"quendil.so", "1.010"}};
+                                 {"quendil.so", "1.010"},
+                                 {"tessel.so", "1.000"}};
     for (std::size_t i = 0; i < lines.size(); ++i) {
         EXPECT_NE(lines[i].find(expected[i][0]), std::string::npos) << lines[i];
         EXPECT_NE(lines[i].find(expected[i][1]), std::string::npos) << lines[i];
@@ -85,7 +86,7 @@ TEST(CliUsage, ModulesListsTheTableWithVersionsAndTheActiveEntry) {
     const RunResult json = RunCli({"modules", "--json"});
     ASSERT_EQ(json.Status, 0);
     const auto objects = JsonLines(json);
-    ASSERT_EQ(objects.size(), 4u);
+    ASSERT_EQ(objects.size(), 5u);
     ASSERT_TRUE(objects[3].has_value()) << json.Out;
     EXPECT_EQ((*objects[3])["module"].String(), "quendil");
     EXPECT_EQ((*objects[3])["version"].String(), "1.010");
