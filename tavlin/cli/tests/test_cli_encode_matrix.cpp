@@ -1,6 +1,7 @@
 // encode through the module that writes module matrices: default options read back by this
 // program and by Debian's ZXingReader and dmtxread (independent readers, tests only), every
 // mode, the DMRE sizes, GS1, ECI 26, Aztec, SVG rasterised, and bad input refused whole.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include "cli_test_support.h"
@@ -15,8 +16,18 @@ bool Installed(const char* program) {
     return access(program, X_OK) == 0;
 }
 
+// The module is there for reading before it writes: it must export EncodeMatrix.
+bool WritesMatrices() {
+    void* handle = dlopen(kMatrixModule.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr)
+        return false;
+    const bool writes = dlsym(handle, "EncodeMatrix") != nullptr;
+    dlclose(handle);
+    return writes;
+}
+
 #define REQUIRE_MATRIX_MODULE()                                                                    \
-    if (!fs::exists(kMatrixModule))                                                                \
+    if (!WritesMatrices())                                                                         \
     GTEST_SKIP() << "no module that writes module matrices"
 
 // The text ZXingReader reads from the picture ("Text:" line, its ECIs applied), or "".

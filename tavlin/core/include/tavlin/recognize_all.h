@@ -1,0 +1,45 @@
+// Every symbol of a picture through a module's RecognizeAll: the module gets the 8-bit gray
+// picture as loaded, at full size (no threshold, filter, zoom or size limit), and answers
+// with corners in the file's pixels.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "module_contract.h"
+#include "tavlin/module_table.h"
+#include "tavlin/picture.h"
+
+namespace tavlin {
+
+struct FoundSymbol {
+    int Symbology = contract::kSymbologyDataMatrix;
+    std::string Text; // decoded bytes (may hold NUL)
+    // Pixels of the picture file, origin top left: top left, top right, bottom right and
+    // bottom left of the symbol as read.
+    std::array<int, contract::kCornerCount> Corners{};
+    SYMBOL_INFO Info{}; // the symbol's facts; for DisplayText
+};
+
+struct AllSymbolsReport {
+    int Result = contract::kInternalError; // 0: at least one symbol; else the module's code or -1
+    std::vector<FoundSymbol> Symbols;      // in reading order
+    std::optional<std::string> ModuleMessage; // ErrorsInfo bytes after a failure
+};
+
+// True when the module of entry index exports RecognizeAll.
+bool ReadsAllSymbols(const ModuleTable& modules, int index);
+
+// The symbols of the picture in reading order, at most maxSymbols of them (0: no limit but the
+// module's answer room), through the RecognizeAll of entry index.
+AllSymbolsReport RecognizeAllSymbols(const ModuleTable& modules, int index,
+                                     const Picture24& picture, const std::string& lang,
+                                     bool tryHarder = false, int maxSymbols = 0);
+
+// The picture as the module reads it: one gray byte per pixel, top row first, weighing blue,
+// green and red as the image library's gray conversion does.
+std::vector<uint8_t> GrayTopDown(const Picture24& picture);
+
+} // namespace tavlin
