@@ -46,11 +46,12 @@ TEST(LanguageFiles, RussianTextsAreWindows1251) {
     EXPECT_EQ(Cp1251ToUtf8(bytes), "Ошибка");
 }
 
-TEST(LanguageFiles, ShippedSettingsMakeTheFourthModuleActive) {
-    // dll/ holds brisol_1.so, brisol_2.so, orlath.so and quendil.so: sorted, quendil is entry 3.
+TEST(LanguageFiles, ShippedSettingsMakeTheFifthModuleActive) {
+    // dll/ holds brisol_1.so, brisol_2.so, orlath.so, quendil.so and tessel.so: sorted, tessel
+    // is entry 4.
     KeyTable table;
     Settings settings;
     ASSERT_EQ(LoadSettings(DataFile("config.dat"), table, settings), 0);
-    EXPECT_EQ(settings.WorkDll, 3);
+    EXPECT_EQ(settings.WorkDll, 4);
     EXPECT_EQ(tavlin_test::ReadFile(DataFile("config.dat")), FormatSettings(settings));
 }

@@ -39,7 +39,7 @@ FileOutcome FileReader::ReadUnguarded(const std::string& path) {
         outcome.Status = FileStatus::Unreadable;
         outcome.Message = setup_.LoadFailedText;
         outcome.Error = cause;
-    } else {
+    } else if (!TryAllSymbols(*picture, outcome)) {
         std::optional<VariantPicture> variant; // the last one made (attempts come grouped)
         PictureVariant variantKind = PictureVariant::AsLoaded;
         for (const ReadingAttempt& attempt :
@@ -66,10 +66,41 @@ FileOutcome FileReader::ReadUnguarded(const std::string& path) {
     return outcome;
 }
 
+bool FileReader::TryAllSymbols(const Picture24& picture, FileOutcome& outcome) {
+    if (setup_.Kind != ReadKind::Recognize)
+        return false;
+    for (const int module : setup_.Modules) {
+        if (!ReadsAllSymbols(modules_, module))
+            continue;
+        AllSymbolsReport report =
+            RecognizeAllSymbols(modules_, module, picture, setup_.Lang, setup_.TryHarder);
+        outcome.Result = report.Result;
+        outcome.Module = ModuleStem(modules_.ModuleNames[module]);
+        if (report.Result != contract::kSuccess) {
+            ReadingReport failure;
+            failure.Result = report.Result;
+            failure.ModuleMessage = report.ModuleMessage;
+            outcome.Message = ModuleMessage(failure);
+            continue;
+        }
+        const FoundSymbol& first = report.Symbols.front();
+        outcome.Status = FileStatus::Read;
+        outcome.Text = first.Text;
+        outcome.Corners = first.Corners;
+        outcome.Info = first.Info;
+        outcome.Message.clear();
+        outcome.Symbols = std::move(report.Symbols);
+        return true;
+    }
+    return false;
+}
+
 bool FileReader::TryAttempt(const Picture24& picture, const PrepareOptions& options,
                             FileOutcome& outcome) {
     for (const int module : setup_.Modules) {
-        if (!modules_.MakeActive(module))
+        // A module reading all symbols had the picture as loaded already.
+        if ((setup_.Kind == ReadKind::Recognize && ReadsAllSymbols(modules_, module)) ||
+            !modules_.MakeActive(module))
             continue;
         const ReadingReport report =
             setup_.Kind == ReadKind::Recognize

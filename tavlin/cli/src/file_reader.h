@@ -9,6 +9,7 @@
 
 #include "tavlin/module_table.h"
 #include "tavlin/prepare_image.h"
+#include "tavlin/recognize_all.h"
 #include "tavlin/workflows.h"
 
 namespace tavlin::cli {
@@ -43,6 +44,9 @@ struct FileOutcome {
     // GS1, ECI, structured append and the symbology identifier, when the module that read
     // the picture reports them (RecognizeEx).
     std::optional<SYMBOL_INFO> Info;
+    // Every symbol found, in reading order, when a module reading all symbols of the picture
+    // read it (the first is also in Text, Corners and Info).
+    std::vector<FoundSymbol> Symbols;
     std::string Message; // UTF-8; empty when read
     std::string Error;   // why an unreadable file could not be loaded
     double Milliseconds = 0;
@@ -60,6 +64,8 @@ class FileReader {
 
   private:
     FileOutcome ReadUnguarded(const std::string& path);
+    // The modules that read every symbol of the picture as loaded, before any preparation.
+    bool TryAllSymbols(const Picture24& picture, FileOutcome& outcome);
     // True when a module read the picture; outcome records the last answer either way.
     bool TryAttempt(const Picture24& picture, const PrepareOptions& options, FileOutcome& outcome);
     void RecordSuccess(const ReadingReport& report, FileOutcome& outcome) const;

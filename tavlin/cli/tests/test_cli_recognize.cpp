@@ -109,7 +109,7 @@ TEST(CliRecognize, JsonGivesOneObjectPerFileWithTheAgreedFields) {
     EXPECT_EQ(read["text"].String(), "Hello, tavlin!");
     EXPECT_EQ(read["message"].String(), "");
     EXPECT_GE(read["ms"].Number(), 0);
-    const std::set<std::string> modules{"orlath", "quendil", "brisol_1", "brisol_2"};
+    const std::set<std::string> modules{"orlath", "quendil", "brisol_1", "brisol_2", "tessel"};
     EXPECT_TRUE(modules.count(read["module"].String()));
     // Corners in the file's pixels: the 136 x 136 sample's symbol fills most of it.
     ASSERT_EQ(read["corners"].Array().size(), 8u);
@@ -160,8 +160,9 @@ TEST(CliRecognize, ThresholdAdaptiveAndBlockReachThePreparation) {
     tavlin::SaveBitmapFile(grey,
                            Placed(Recoloured(LoadPicture(drawn), 140, 255), 600, 600, 200, 200));
 
+    // The preparation is the specified modules' path (tessel reads the gray picture).
     const auto reads = [&](std::vector<std::string> options) {
-        options.insert(options.begin(), "recognize");
+        options.insert(options.begin(), {"recognize", "--module", "quendil"});
         options.push_back(grey);
         const RunResult run = RunCli(options);
         return run.Status == 0 && run.Out == "GREY MODULES\n";
@@ -180,8 +181,9 @@ TEST(CliRecognize, FilterReachesThePreparation) {
     const std::string symbol =
         PlacedSymbol(dir, "filter.bmp", "FILTER TEST 2024", 3, 150, 150, 40, 40);
     ASSERT_FALSE(symbol.empty());
-    EXPECT_EQ(RunCli({"recognize", "--filter", "0", symbol}).Status, 0);
-    EXPECT_EQ(RunCli({"recognize", "--filter", "1", symbol}).Status, 1);
+    // The preparation is the specified modules' path (tessel reads the gray picture).
+    EXPECT_EQ(RunCli({"recognize", "--module", "quendil", "--filter", "0", symbol}).Status, 0);
+    EXPECT_EQ(RunCli({"recognize", "--module", "quendil", "--filter", "1", symbol}).Status, 1);
 }
 
 TEST(CliRecognize, ZoomDoublesThePictureAndCornersStayInFileCoordinates) {
@@ -213,7 +215,8 @@ TEST(CliRecognize, ZoomDoublesThePictureAndCornersStayInFileCoordinates) {
     const std::string large = dir / "large.bmp";
     tavlin::SaveBitmapFile(large, Placed(LoadPicture(dir / "rect.bmp"), 900, 700, 300, 300));
     EXPECT_EQ(RunCli({"recognize", "--zoom", "off", large}).Status, 0);
-    const RunResult refused = RunCli({"recognize", "--zoom", "on", large});
+    // The size limit is the specified modules'; tessel reads any size.
+    const RunResult refused = RunCli({"recognize", "--module", "quendil", "--zoom", "on", large});
     EXPECT_EQ(refused.Status, 1);
     EXPECT_TRUE(Contains(refused.Err, "larger than the settings allow")) << refused.Err;
 }
@@ -256,6 +259,10 @@ TEST(CliRecognize, TryHarderReadsALightOnDarkSymbol) {
     const RunResult plain = RunCli({"recognize", inverted});
     EXPECT_EQ(plain.Status, 0) << plain.Err;
     EXPECT_EQ(plain.Out, "LIGHT ON DARK\n");
+    // "all" asks the module that reads the gray picture first, before the specified ones.
+    const auto objects = JsonLines(RunCli({"recognize", "--json", inverted}));
+    ASSERT_TRUE(objects.size() == 1 && objects[0].has_value());
+    EXPECT_EQ((*objects[0])["module"].String(), "tessel");
 }
 
 // Left and right exchanged, as a symbol seen through the back of a transparent label.

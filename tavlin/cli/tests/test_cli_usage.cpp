@@ -79,18 +79,20 @@ TEST(CliUsage, ModulesListsTheTableWithVersionsAndTheActiveEntry) {
         EXPECT_NE(lines[i].find(expected[i][0]), std::string::npos) << lines[i];
         EXPECT_NE(lines[i].find(expected[i][1]), std::string::npos) << lines[i];
     }
-    // The settings file shipped in data/ makes entry 3 active.
-    EXPECT_EQ(lines[3].rfind("* 3", 0), 0u) << lines[3];
+    // The settings file shipped in data/ makes entry 4, tessel, active.
+    EXPECT_EQ(lines[4].rfind("* 4", 0), 0u) << lines[4];
     EXPECT_NE(lines[0].find("Aztec"), std::string::npos);
 
     const RunResult json = RunCli({"modules", "--json"});
     ASSERT_EQ(json.Status, 0);
     const auto objects = JsonLines(json);
     ASSERT_EQ(objects.size(), 5u);
-    ASSERT_TRUE(objects[3].has_value()) << json.Out;
+    ASSERT_TRUE(objects[3].has_value() && objects[4].has_value()) << json.Out;
     EXPECT_EQ((*objects[3])["module"].String(), "quendil");
     EXPECT_EQ((*objects[3])["version"].String(), "1.010");
-    EXPECT_TRUE(std::get<bool>((*objects[3])["active"].Value));
+    EXPECT_FALSE(std::get<bool>((*objects[3])["active"].Value));
+    EXPECT_EQ((*objects[4])["module"].String(), "tessel");
+    EXPECT_TRUE(std::get<bool>((*objects[4])["active"].Value));
     EXPECT_NE((*objects[2])["description"].String().find("Data Matrix"), std::string::npos);
 }
 

@@ -1,0 +1,81 @@
+// Every symbol of a picture through a module's RecognizeAll: the gray picture as loaded goes
+// to the module, symbols come back in reading order with corners in the file's pixels.
+#include <gtest/gtest.h>
+
+#include "ecc200.h"
+#include "tavlin/recognize_all.h"
+#include "test_support.h"
+
+using namespace tavlin;
+using tavlin_test::AddModule;
+using tavlin_test::TempDir;
+
+namespace {
+
+// A white picture (bottom row first, as the program holds it) with a symbol drawn upright at
+// (left, top) of the file, four pixels a module.
+void DrawSymbol(Picture24& picture, const std::string& text, int left, int top) {
+    ecc200::ENCODE_REQUEST request;
+    int error = 0;
+    const auto symbol = ecc200::EncodeSymbol(request, text, error);
+    ASSERT_TRUE(symbol.has_value());
+    const ecc200::MODULE_MATRIX& m = symbol->Symbol;
+    for (int r = 0; r < m.Rows; ++r)
+        for (int c = 0; c < m.Columns; ++c)
+            for (int dy = 0; dy < 4; ++dy)
+                for (int dx = 0; dx < 4; ++dx)
+                    if (m.At(r, c) != 0) {
+                        unsigned char* px = picture.Pixel(left + 4 * c + dx,
+                                                          picture.Height - 1 - (top + 4 * r + dy));
+                        px[0] = px[1] = px[2] = 0;
+                    }
+}
+
+struct Workbench {
+    Workbench() {
+        AddModule(dir.Path(), tavlin_test::TestModule("fake_reader"), "a_fake_reader.so");
+        AddModule(dir.Path(), tavlin_test::WorkingModule("tessel"), "tessel.so");
+        modules.Discover(dir.Str(), 0);
+    }
+    TempDir dir;
+    ModuleTable modules;
+};
+
+TEST(RecognizeAll, EverySymbolInReadingOrderWithFileCorners) {
+    Workbench bench;
+    ASSERT_FALSE(ReadsAllSymbols(bench.modules, 0));
+    ASSERT_TRUE(ReadsAllSymbols(bench.modules, 1));
+    // Larger than the settings' size limit: this path reads at full size.
+    Picture24 picture = Picture24::Blank(1700, 300);
+    DrawSymbol(picture, "right", 1500, 40);
+    DrawSymbol(picture, "left", 60, 50);
+    DrawSymbol(picture, "below", 700, 200);
+    const AllSymbolsReport report = RecognizeAllSymbols(bench.modules, 1, picture, "en");
+    ASSERT_EQ(report.Result, 0);
+    ASSERT_EQ(report.Symbols.size(), 3u);
+    EXPECT_EQ(report.Symbols[0].Text, "left");
+    EXPECT_EQ(report.Symbols[1].Text, "right");
+    EXPECT_EQ(report.Symbols[2].Text, "below");
+    // Top left corner of the upright "left" symbol, origin at the file's top left.
+    EXPECT_NEAR(report.Symbols[0].Corners[0], 60, 2);
+    EXPECT_NEAR(report.Symbols[0].Corners[1], 50, 2);
+    EXPECT_EQ(std::string(report.Symbols[0].Info.Symbology), "]d1");
+
+    EXPECT_EQ(RecognizeAllSymbols(bench.modules, 1, picture, "en", false, 1).Symbols.size(), 1u);
+}
+
+TEST(RecognizeAll, NothingReadGivesTheModulesCodeAndMessage) {
+    Workbench bench;
+    const Picture24 blank = Picture24::Blank(200, 100);
+    const AllSymbolsReport english = RecognizeAllSymbols(bench.modules, 1, blank, "en");
+    EXPECT_GT(english.Result, 0);
+    EXPECT_TRUE(english.Symbols.empty());
+    ASSERT_TRUE(english.ModuleMessage.has_value());
+    EXPECT_EQ(*english.ModuleMessage, "No symbol found");
+    const AllSymbolsReport russian = RecognizeAllSymbols(bench.modules, 1, blank, "ru");
+    EXPECT_EQ(*russian.ModuleMessage, "\xca\xee\xe4 \xed\xe5 \xed\xe0\xe9\xe4\xe5\xed");
+    // A module without RecognizeAll is not called.
+    EXPECT_EQ(RecognizeAllSymbols(bench.modules, 0, blank, "en").Result, contract::kInternalError);
+}
+
+} // namespace
