@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "aztec_finder.h"
 #include "dm_finder.h"
 
 namespace tessel {
@@ -17,6 +18,7 @@ struct FINDER_ENTRY {
 // The symbologies' finders, each run over every binarisation.
 constexpr FINDER_ENTRY kFinders[] = {
     {kDataMatrix, FindDataMatrix},
+    {kAztec, FindAztec},
 };
 
 // Pictures above this many pixels are searched at a reduced size and sampled at full size.

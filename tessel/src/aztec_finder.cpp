@@ -1,0 +1,532 @@
+#include "aztec_finder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "aztec.h"
+
+namespace tessel {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct RUN {
+    int Start = 0;
+    int Length = 0;
+    bool Dark = false;
+};
+
+// Run lengths from a pixel along an integer step: the first is the rest of the start
+// pixel's run (the start included), then up to `count` further runs. Fewer when the
+// picture ends first.
+std::vector<int> RunsFrom(const BIT_MATRIX& bits, int x, int y, int dx, int dy, int count) {
+    std::vector<int> runs;
+    bool colour = bits.Dark(x, y);
+    int length = 0;
+    while (x >= 0 && y >= 0 && x < bits.Width && y < bits.Height) {
+        if (bits.Dark(x, y) != colour) {
+            runs.push_back(length);
+            if (static_cast<int>(runs.size()) > count)
+                return runs;
+            colour = !colour;
+            length = 0;
+        }
+        ++length;
+        x += dx;
+        y += dy;
+    }
+    return runs; // the last run reaches the edge: not a complete run
+}
+
+// Seven runs of one width within the tolerance a tilted or blurred bullseye allows.
+bool EvenRuns(std::span<const int> runs, double& mean) {
+    double sum = 0;
+    for (int r : runs)
+        sum += r;
+    mean = sum / static_cast<double>(runs.size());
+    if (mean < 1.0)
+        return false;
+    return std::all_of(runs.begin(), runs.end(),
+                       [&](int r) { return r >= 0.5 * mean - 0.5 && r <= 1.6 * mean + 0.5; });
+}
+
+// The seven central runs (rings 3 to 3 through the centre module) along a line through
+// (x, y); the centre run's middle is returned as an offset along the line.
+bool CrossesRings(const BIT_MATRIX& bits, int x, int y, int dx, int dy, double& mean,
+                  double& middle) {
+    const std::vector<int> ahead = RunsFrom(bits, x, y, dx, dy, 3);
+    const std::vector<int> back = RunsFrom(bits, x, y, -dx, -dy, 3);
+    if (ahead.size() < 4 || back.size() < 4)
+        return false;
+    const int runs[7] = {back[3],  back[2],  back[1], back[0] + ahead[0] - 1,
+                         ahead[1], ahead[2], ahead[3]};
+    if (!EvenRuns(runs, mean))
+        return false;
+    middle = (ahead[0] - back[0]) / 2.0;
+    return true;
+}
+
+// Gaussian elimination with partial pivoting; false for a singular system.
+bool Solve(std::vector<double>& a, std::vector<double>& b, int n) {
+    for (int c = 0; c < n; ++c) {
+        int pivot = c;
+        for (int r = c + 1; r < n; ++r)
+            if (std::abs(a[r * n + c]) > std::abs(a[pivot * n + c]))
+                pivot = r;
+        if (std::abs(a[pivot * n + c]) < 1e-12)
+            return false;
+        if (pivot != c) {
+            for (int k = 0; k < n; ++k)
+                std::swap(a[c * n + k], a[pivot * n + k]);
+            std::swap(b[c], b[pivot]);
+        }
+        for (int r = 0; r < n; ++r) {
+            if (r == c)
+                continue;
+            const double f = a[r * n + c] / a[c * n + c];
+            if (f == 0)
+                continue;
+            for (int k = c; k < n; ++k)
+                a[r * n + k] -= f * a[c * n + k];
+            b[r] -= f * b[c];
+        }
+    }
+    for (int c = 0; c < n; ++c)
+        b[c] /= a[c * n + c];
+    return true;
+}
+
+// Similarity taking the points' centroid to the origin and their mean distance to sqrt 2.
+std::array<double, 3> Normaliser(std::span<const POINT> points) {
+    POINT c{};
+    for (const POINT& p : points)
+        c = c + p;
+    c = (1.0 / static_cast<double>(points.size())) * c;
+    double d = 0;
+    for (const POINT& p : points)
+        d += Distance(p, c);
+    d /= static_cast<double>(points.size());
+    const double s = d > 1e-12 ? std::sqrt(2.0) / d : 1.0;
+    return {s, -s * c.X, -s * c.Y};
+}
+
+// ---------------------------------------------------------------------------------------
+// Sampling the symbol: module values from the gray picture through the map
+// ---------------------------------------------------------------------------------------
+
+struct SYMBOL_VIEW {
+    const GRAY_VIEW* Picture = nullptr;
+    PLANE_MAP Map;     // symbol coordinates -> full-picture pixels
+    double Middle = 0; // the level between the bullseye's dark and light rings
+    bool DarkIsLow = true;
+
+    double Level(double x, double y) const {
+        static constexpr double kAround[5][2] = {
+            {0, 0}, {-0.2, -0.2}, {0.2, -0.2}, {-0.2, 0.2}, {0.2, 0.2}};
+        double sum = 0;
+        for (const auto& d : kAround) {
+            const POINT p = Map.Map({x + d[0], y + d[1]});
+            sum += Picture->Sample(p.X, p.Y);
+        }
+        return sum / 5;
+    }
+    bool Inside(double x, double y) const {
+        const POINT p = Map.Map({x, y});
+        return p.X >= 0 && p.Y >= 0 && p.X < Picture->Width && p.Y < Picture->Height;
+    }
+    int Module(aztec::Point q) const {
+        if (!Inside(q.x, q.y))
+            return -1;
+        return (Level(q.x, q.y) < Middle) == DarkIsLow ? 1 : 0;
+    }
+};
+
+// The bullseye's rings 0 to 4 set the two levels: its even rings are dark, odd ones light.
+bool SetLevels(SYMBOL_VIEW& view) {
+    double dark = 0, light = 0;
+    int darkCount = 0, lightCount = 0;
+    for (int y = -4; y <= 4; ++y)
+        for (int x = -4; x <= 4; ++x) {
+            const double level = view.Level(x, y);
+            if (std::max(std::abs(x), std::abs(y)) % 2 == 0) {
+                dark += level;
+                ++darkCount;
+            } else {
+                light += level;
+                ++lightCount;
+            }
+        }
+    dark /= darkCount;
+    light /= lightCount;
+    if (std::abs(dark - light) < 12)
+        return false;
+    view.Middle = (dark + light) / 2;
+    view.DarkIsLow = dark < light;
+    return true;
+}
+
+// Share of the ring's modules (Chebyshev radius r) that read as the value given.
+double RingShare(const SYMBOL_VIEW& view, int r, int value) {
+    int match = 0, total = 0;
+    for (int i = -r; i < r; ++i) {
+        const aztec::Point ring[4] = {{i, -r}, {r, i}, {-i, r}, {-r, -i}};
+        for (const aztec::Point& p : ring) {
+            match += view.Module(p) == value;
+            ++total;
+        }
+    }
+    return static_cast<double>(match) / total;
+}
+
+std::optional<PLANE_MAP> MapFromRing(const std::array<POINT, 4>& quad, int radius, int scale) {
+    const double e = radius + 0.5;
+    const POINT from[4] = {{-e, -e}, {e, -e}, {e, e}, {-e, e}};
+    std::array<POINT, 4> to = quad;
+    for (POINT& p : to)
+        p = static_cast<double>(scale) * p;
+    return PLANE_MAP::Fit(from, to);
+}
+
+// Moves the map's picture of each reference-grid crossing (ISO/IEC 24778, 7.1.4) onto the
+// fixed modules around it, ring of crossings after ring, and refits the map from every
+// crossing placed so far: large symbols under perspective or lens bending stay on their
+// modules far from the bullseye.
+void RefineByReferenceGrid(SYMBOL_VIEW& view, aztec::Shape shape, std::vector<POINT>& from,
+                           std::vector<POINT>& to) {
+    const int radius = aztec::SymbolRadius(shape);
+    for (int reach = 16; reach <= radius; reach += 16) {
+        bool moved = false;
+        for (int gy = -reach; gy <= reach; gy += 16)
+            for (int gx = -reach; gx <= reach; gx += 16) {
+                if (std::max(std::abs(gx), std::abs(gy)) != reach)
+                    continue;
+                // The fixed modules within three of the crossing, inside the symbol.
+                std::vector<std::pair<aztec::Point, int>> fixed;
+                for (int dy = -3; dy <= 3; ++dy)
+                    for (int dx = -3; dx <= 3; ++dx) {
+                        const aztec::Point p{gx + dx, gy + dy};
+                        if (std::max(std::abs(p.x), std::abs(p.y)) > radius)
+                            continue;
+                        const int v = aztec::FixedModule(shape, p);
+                        if (v >= 0)
+                            fixed.push_back({p, v});
+                    }
+                if (fixed.size() < 6)
+                    continue;
+                // Shifts of the crossing in symbol coordinates, up to 0.75 module.
+                double best = -1;
+                double bestDx = 0, bestDy = 0;
+                for (int sy = -3; sy <= 3; ++sy)
+                    for (int sx = -3; sx <= 3; ++sx) {
+                        const double ox = 0.25 * sx, oy = 0.25 * sy;
+                        double score = 0;
+                        for (const auto& [p, v] : fixed) {
+                            if (!view.Inside(p.x + ox, p.y + oy)) {
+                                score = -1e9;
+                                break;
+                            }
+                            const double level = view.Level(p.x + ox, p.y + oy);
+                            const double d = (level - view.Middle) * (view.DarkIsLow ? -1 : 1);
+                            score += v == 1 ? d : -d;
+                        }
+                        score -= 0.01 * (sx * sx + sy * sy); // ties go to the unmoved place
+                        if (score > best) {
+                            best = score;
+                            bestDx = ox;
+                            bestDy = oy;
+                        }
+                    }
+                if (best <= 0)
+                    continue;
+                from.push_back({static_cast<double>(gx), static_cast<double>(gy)});
+                to.push_back(view.Map.Map({gx + bestDx, gy + bestDy}));
+                moved = true;
+            }
+        if (!moved)
+            break;
+        if (auto map = PLANE_MAP::Fit(from, to))
+            view.Map = *map;
+    }
+}
+
+std::string IdentifierOf(const aztec::SymbolReading& reading) {
+    if (aztec::IsRune(reading.mode.shape))
+        return "]zC";
+    int m = reading.data.gs1 ? 1 : 0;
+    if (!reading.data.ecis.empty())
+        m += 3;
+    if (reading.data.sequenceCount > 0)
+        m += 6;
+    return std::string("]z") + "0123456789A"[m];
+}
+
+std::optional<FOUND_SYMBOL> Found(const SYMBOL_VIEW& view, const aztec::SymbolReading& reading) {
+    FOUND_SYMBOL symbol;
+    symbol.Symbology = kAztec;
+    symbol.Text = reading.data.bytes;
+    const double e = aztec::SymbolRadius(reading.mode.shape) + 0.5;
+    const aztec::Point unit[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int i = 0; i < 4; ++i) {
+        const aztec::Point q = reading.orientation.Apply(unit[i]);
+        symbol.Corners[static_cast<size_t>(i)] = view.Map.Map({e * q.x, e * q.y});
+    }
+    symbol.Identifier = IdentifierOf(reading);
+    symbol.Gs1 = reading.data.gs1;
+    symbol.ReaderProgramming = reading.data.readerInitialisation;
+    symbol.SequencePosition = reading.data.sequencePosition;
+    symbol.SequenceCount = reading.data.sequenceCount;
+    symbol.Ecis = reading.data.ecis;
+    symbol.Mirrored = reading.orientation.mirrored;
+    return symbol;
+}
+
+std::optional<FOUND_SYMBOL> ReadThrough(SYMBOL_VIEW& view, bool compact, std::vector<POINT>& from,
+                                        std::vector<POINT>& to) {
+    const aztec::ModuleSampler sample = [&view](aztec::Point p) { return view.Module(p); };
+    const aztec::SymbolReading ring = aztec::ReadModeRing(sample, compact);
+    if (ring.error != aztec::Error::None)
+        return std::nullopt;
+    if (!compact && ring.mode.shape.layers > 4)
+        RefineByReferenceGrid(view, ring.mode.shape, from, to);
+    const aztec::SymbolReading reading = aztec::ReadSymbol(sample, compact);
+    if (reading.error != aztec::Error::None)
+        return std::nullopt;
+    return Found(view, reading);
+}
+
+} // namespace
+
+std::optional<PLANE_MAP> PLANE_MAP::Fit(std::span<const POINT> from, std::span<const POINT> to) {
+    if (from.size() < 4 || from.size() != to.size())
+        return std::nullopt;
+    const auto nf = Normaliser(from), nt = Normaliser(to);
+    std::vector<double> a(64, 0.0), b(8, 0.0);
+    for (size_t i = 0; i < from.size(); ++i) {
+        const double x = nf[0] * from[i].X + nf[1], y = nf[0] * from[i].Y + nf[2];
+        const double u = nt[0] * to[i].X + nt[1], v = nt[0] * to[i].Y + nt[2];
+        const double rows[2][9] = {{x, y, 1, 0, 0, 0, -x * u, -y * u, u},
+                                   {0, 0, 0, x, y, 1, -x * v, -y * v, v}};
+        for (const auto& r : rows)
+            for (int j = 0; j < 8; ++j) {
+                for (int k = 0; k < 8; ++k)
+                    a[static_cast<size_t>(j * 8 + k)] += r[j] * r[k];
+                b[static_cast<size_t>(j)] += r[j] * r[8];
+            }
+    }
+    if (!Solve(a, b, 8))
+        return std::nullopt;
+    // H = T_to^-1 * Hn * T_from.
+    const double hn[9] = {b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], 1.0};
+    const double tf[9] = {nf[0], 0, nf[1], 0, nf[0], nf[2], 0, 0, 1};
+    const double ti[9] = {1 / nt[0], 0, -nt[1] / nt[0], 0, 1 / nt[0], -nt[2] / nt[0], 0, 0, 1};
+    double m[9] = {};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < 3; ++k)
+                m[r * 3 + c] += hn[r * 3 + k] * tf[k * 3 + c];
+    PLANE_MAP out;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < 3; ++k)
+                out.h[static_cast<size_t>(r * 3 + c)] += ti[r * 3 + k] * m[k * 3 + c];
+    if (!std::isfinite(out.h[8]) || std::abs(out.h[8]) < 1e-12)
+        return std::nullopt;
+    return out;
+}
+
+POINT PLANE_MAP::Map(POINT p) const {
+    const double w = h[6] * p.X + h[7] * p.Y + h[8];
+    if (std::abs(w) < 1e-12)
+        return {-1e9, -1e9};
+    return {(h[0] * p.X + h[1] * p.Y + h[2]) / w, (h[3] * p.X + h[4] * p.Y + h[5]) / w};
+}
+
+std::vector<AZ_CANDIDATE> FindBullseyes(const BIT_MATRIX& bits) {
+    std::vector<AZ_CANDIDATE> found;
+    std::vector<RUN> runs;
+    for (int y = 0; y < bits.Height; ++y) {
+        runs.clear();
+        for (int x = 0; x < bits.Width;) {
+            const bool dark = bits.Dark(x, y);
+            int end = x + 1;
+            while (end < bits.Width && bits.Dark(end, y) == dark)
+                ++end;
+            runs.push_back({x, end - x, dark});
+            x = end;
+        }
+        for (size_t i = 3; i + 3 < runs.size(); ++i) {
+            int lengths[7];
+            for (int k = 0; k < 7; ++k)
+                lengths[k] = runs[i + static_cast<size_t>(k) - 3].Length;
+            double rowMean = 0;
+            if (!EvenRuns(lengths, rowMean))
+                continue;
+            const int cx0 = runs[i].Start + runs[i].Length / 2;
+            if (std::any_of(found.begin(), found.end(), [&](const AZ_CANDIDATE& c) {
+                    return Distance(c.Centre, {cx0 + 0.5, y + 0.5}) < 3 * c.Module;
+                }))
+                continue;
+            // The column through the row's centre, then the row again through the column's.
+            double colMean = 0, middle = 0;
+            if (!CrossesRings(bits, cx0, y, 0, 1, colMean, middle))
+                continue;
+            const int cy = y + static_cast<int>(std::lround(middle));
+            double rowMean2 = 0, middleX = 0;
+            if (!CrossesRings(bits, cx0, cy, 1, 0, rowMean2, middleX))
+                continue;
+            const int cx = cx0 + static_cast<int>(std::lround(middleX));
+            double d1 = 0, d2 = 0, ignored = 0;
+            if (!CrossesRings(bits, cx, cy, 1, 1, d1, ignored) ||
+                !CrossesRings(bits, cx, cy, 1, -1, d2, ignored))
+                continue;
+            const double module = (rowMean2 + colMean) / 2;
+            // A tilted bullseye shortens one direction; far apart means no square rings.
+            const double dm = (d1 + d2) / 2;
+            if (std::max(rowMean2, colMean) > 3 * std::min(rowMean2, colMean) ||
+                dm > 2.5 * module || dm < 0.3 * module)
+                continue;
+            found.push_back({{cx + 0.5, cy + 0.5}, module});
+            if (found.size() >= 64)
+                return found;
+        }
+    }
+    return found;
+}
+
+std::optional<std::array<POINT, 4>> FitRing(const BIT_MATRIX& bits, const AZ_CANDIDATE& candidate,
+                                            int radius) {
+    constexpr int kRays = 120;
+    const POINT c = candidate.Centre;
+    const bool centreDark = bits.DarkAt(c.X, c.Y);
+    const double reach = (radius + 4) * candidate.Module * 2.5;
+    std::vector<POINT> edge;
+    for (int i = 0; i < kRays; ++i) {
+        const double a = 2 * kPi * i / kRays;
+        const POINT dir{std::cos(a), std::sin(a)};
+        bool colour = centreDark;
+        int transitions = 0;
+        POINT last = c;
+        for (double t = 0.25; t < reach; t += 0.25) {
+            const POINT p = c + t * dir;
+            if (p.X < 0 || p.Y < 0 || p.X >= bits.Width || p.Y >= bits.Height)
+                break;
+            if (bits.DarkAt(p.X, p.Y) != colour) {
+                colour = !colour;
+                if (++transitions == radius + 1) {
+                    edge.push_back(0.5 * (p + last));
+                    break;
+                }
+            }
+            last = p;
+        }
+    }
+    if (edge.size() < kRays * 3 / 4)
+        return std::nullopt;
+    // Rough corners: the farthest point, the farthest from it, the farthest on either side.
+    POINT centroid{};
+    for (const POINT& p : edge)
+        centroid = centroid + p;
+    centroid = (1.0 / static_cast<double>(edge.size())) * centroid;
+    const auto farthest = [&](auto measure) {
+        return *std::max_element(edge.begin(), edge.end(), [&](const POINT& a, const POINT& b) {
+            return measure(a) < measure(b);
+        });
+    };
+    const POINT p1 = farthest([&](const POINT& p) { return Distance(p, centroid); });
+    const POINT p3 = farthest([&](const POINT& p) { return Distance(p, p1); });
+    const POINT p2 = farthest([&](const POINT& p) { return Cross(p3 - p1, p - p1); });
+    const POINT p4 = farthest([&](const POINT& p) { return -Cross(p3 - p1, p - p1); });
+    std::array<POINT, 4> rough = {p1, p2, p3, p4};
+    std::sort(rough.begin(), rough.end(), [&](const POINT& a, const POINT& b) {
+        return std::atan2(a.Y - centroid.Y, a.X - centroid.X) <
+               std::atan2(b.Y - centroid.Y, b.X - centroid.X);
+    });
+    for (int i = 0; i < 4; ++i)
+        if (Distance(rough[static_cast<size_t>(i)], rough[static_cast<size_t>((i + 1) % 4)]) <
+            candidate.Module * radius * 0.8)
+            return std::nullopt;
+    // Each side refitted from the traced points along its middle part.
+    std::array<LINE, 4> sides;
+    const double tolerance = 0.5 * candidate.Module + 1.0;
+    for (int i = 0; i < 4; ++i) {
+        const POINT a = rough[static_cast<size_t>(i)], b = rough[static_cast<size_t>((i + 1) % 4)];
+        const LINE rough_line = LineThrough(a, b);
+        const double length = Distance(a, b);
+        std::vector<POINT> on;
+        for (const POINT& p : edge) {
+            const double t = Dot(p - a, b - a) / (length * length);
+            if (t > 0.15 && t < 0.85 && std::abs(rough_line.SignedDistance(p)) < tolerance)
+                on.push_back(p);
+        }
+        const auto fitted = on.size() >= 4 ? FitLine(on) : std::nullopt;
+        sides[static_cast<size_t>(i)] = fitted ? *fitted : rough_line;
+    }
+    std::array<POINT, 4> quad;
+    for (int i = 0; i < 4; ++i) {
+        const auto corner =
+            Intersect(sides[static_cast<size_t>((i + 3) % 4)], sides[static_cast<size_t>(i)]);
+        if (!corner || Distance(*corner, rough[static_cast<size_t>(i)]) > 2 * candidate.Module + 2)
+            quad[static_cast<size_t>(i)] = rough[static_cast<size_t>(i)];
+        else
+            quad[static_cast<size_t>(i)] = *corner;
+    }
+    return quad;
+}
+
+std::optional<FOUND_SYMBOL> ReadAztecAt(const FINDER_INPUT& input, const AZ_CANDIDATE& candidate) {
+    const auto inner = FitRing(input.Bits, candidate, 3);
+    if (!inner)
+        return std::nullopt;
+    const auto map = MapFromRing(*inner, 3, input.Scale);
+    if (!map)
+        return std::nullopt;
+    SYMBOL_VIEW view{&input.Full, *map};
+    if (!SetLevels(view))
+        return std::nullopt;
+    // Full-range symbols have a light ring 5 and a dark ring 6 (ISO/IEC 24778, 6.2); the
+    // compact ring 5 holds the orientation marks.
+    const bool fullLikely = RingShare(view, 5, 0) > 0.8 && RingShare(view, 6, 1) > 0.8;
+    for (const bool compact : {!fullLikely, fullLikely}) {
+        SYMBOL_VIEW tried = view;
+        std::vector<POINT> from, to;
+        const double e = 3.5;
+        for (const POINT& p : {POINT{-e, -e}, POINT{e, -e}, POINT{e, e}, POINT{-e, e}}) {
+            from.push_back(p);
+            to.push_back(view.Map.Map(p));
+        }
+        if (!compact) {
+            // The inner edge of ring 6 is twice as far out: a better lever for the map.
+            if (const auto outer = FitRing(input.Bits, candidate, 5)) {
+                const double o = 5.5;
+                const POINT corners[4] = {{-o, -o}, {o, -o}, {o, o}, {-o, o}};
+                for (int i = 0; i < 4; ++i) {
+                    from.push_back(corners[i]);
+                    to.push_back(static_cast<double>(input.Scale) *
+                                 (*outer)[static_cast<size_t>(i)]);
+                }
+                if (auto refit = PLANE_MAP::Fit(from, to))
+                    tried.Map = *refit;
+            }
+        }
+        if (auto symbol = ReadThrough(tried, compact, from, to))
+            return symbol;
+    }
+    return std::nullopt;
+}
+
+void FindAztec(const FINDER_INPUT& input, std::vector<FOUND_SYMBOL>& found) {
+    for (const AZ_CANDIDATE& candidate : FindBullseyes(input.Bits)) {
+        const POINT centre = static_cast<double>(input.Scale) * candidate.Centre;
+        if (std::any_of(found.begin(), found.end(),
+                        [&](const FOUND_SYMBOL& s) { return Covers(s, centre); }))
+            continue;
+        if (auto symbol = ReadAztecAt(input, candidate))
+            found.push_back(std::move(*symbol));
+        else if (input.Undecoded != nullptr)
+            ++*input.Undecoded;
+    }
+}
+
+} // namespace tessel

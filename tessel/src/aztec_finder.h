@@ -1,0 +1,52 @@
+// Aztec finding (ISO/IEC 24778, 6.2 and 7.1): the bullseye's concentric square rings found by
+// their run lengths along rows and confirmed along the column and both diagonals, the ring's
+// corners fitted as a quadrilateral, and the symbol sampled through the perspective transform
+// from it, refined outward by the reference grid of full-range symbols.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "binarise.h"
+#include "geometry.h"
+#include "gray_view.h"
+#include "reader.h"
+
+namespace tessel {
+
+// A projective map between two planes, fitted from point pairs.
+class PLANE_MAP {
+  public:
+    // Least squares over four or more pairs (normalised direct linear transform); none when
+    // the pairs are degenerate.
+    static std::optional<PLANE_MAP> Fit(std::span<const POINT> from, std::span<const POINT> to);
+    POINT Map(POINT p) const;
+
+  private:
+    std::array<double, 9> h{};
+};
+
+// A bullseye candidate in working-picture pixels: its centre and the module size seen along
+// the row that found it.
+struct AZ_CANDIDATE {
+    POINT Centre;
+    double Module = 0;
+};
+
+// Centres whose rows, columns and diagonals cross the bullseye's rings in equal runs.
+std::vector<AZ_CANDIDATE> FindBullseyes(const BIT_MATRIX& bits);
+
+// The ring boundary at Chebyshev radius `radius` + 0.5 modules (radius 3 or 5: the inner edge
+// of the dark ring just outside it, always present) traced along rays from the centre and
+// fitted as a quadrilateral, corners clockwise on screen.
+std::optional<std::array<POINT, 4>> FitRing(const BIT_MATRIX& bits, const AZ_CANDIDATE& candidate,
+                                            int radius);
+
+// Reads the symbol around a candidate; none unless the library's strict decoding accepts.
+std::optional<FOUND_SYMBOL> ReadAztecAt(const FINDER_INPUT& input, const AZ_CANDIDATE& candidate);
+
+void FindAztec(const FINDER_INPUT& input, std::vector<FOUND_SYMBOL>& found);
+
+} // namespace tessel
