@@ -1,4 +1,4 @@
-// The labelled Data Matrix pictures of the shared corpus, with default options: every one
+// The labelled Data Matrix and Aztec pictures of the shared corpus, with default options: every one
 // read with its text, and never a wrong text.
 #include <gtest/gtest.h>
 
@@ -50,9 +50,14 @@ const Folder kFolders[] = {
     {"synthetic/dm-pure", 6},
     {"synthetic/dm-rotate", 6},
     {"synthetic/dm-scale", 5},
+    {"aztec", 31},
+    {"synthetic/az-blur-noise", 5},
+    {"synthetic/az-compact", 6},
+    {"synthetic/az-pure", 6},
+    {"synthetic/az-rotate", 5},
 };
 
-TEST(Corpus, DataMatrixPicturesAreReadWithTheirTexts) {
+TEST(Corpus, PicturesAreReadWithTheirTexts) {
     const fs::path corpus = TAVLIN_CORPUS_DIR;
     if (!fs::is_directory(corpus))
         GTEST_SKIP() << "no corpus at " << corpus;

@@ -1,0 +1,133 @@
+// Aztec symbols from the Aztec library's writer, drawn under the distortions of real pictures
+// and read through RecognizeAll: texts and corners, several symbols of both symbologies in one
+// picture, and no text from pictures without a symbol.
+#include <gtest/gtest.h>
+
+#include "aztec.h"
+#include "ecc200.h"
+#include "tessel_pictures.h"
+
+namespace {
+
+using namespace tessel_test;
+
+Modules FromMatrix(const aztec::ModuleMatrix& m) {
+    return {m.size, m.size, m.modules};
+}
+
+Modules AztecSymbol(const std::string& text, aztec::Format format, int layers, bool rune = false) {
+    aztec::EncodeOptions options;
+    options.format = format;
+    options.layers = layers;
+    options.rune = rune;
+    const auto symbol = aztec::Encode(
+        std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), options);
+    EXPECT_EQ(symbol.error, aztec::Error::None) << text << ": " << symbol.message;
+    return FromMatrix(symbol.matrix);
+}
+
+// Text long enough to need the layers asked for (the writer picks the layer count given).
+std::string Filler(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += static_cast<char>('A' + (i * 7) % 26);
+    return s;
+}
+
+struct Case {
+    const char* name;
+    aztec::Format format;
+    int layers;
+    int textLength; // 0: a rune of value 123
+    Placement at;
+    Damage damage;
+    int canvas;
+};
+
+using F = aztec::Format;
+const Case kCases[] = {
+    {"rune_upright", F::Compact, 0, 0, {60, 60, 4}, {}, 120},
+    {"compact_1_rotated", F::Compact, 1, 6, {70, 70, 4, 33}, {}, 140},
+    {"compact_2_perspective", F::Compact, 2, 20, {90, 90, 4, -10, 0.15}, {}, 180},
+    {"compact_3_blur_noise", F::Compact, 3, 40, {100, 100, 5, 12}, {1, 24}, 200},
+    {"compact_4_light_on_dark", F::Compact, 4, 60, {100, 100, 4, 0}, {0, 0, 0, 255, 0, true}, 200},
+    {"compact_2_mirrored", F::Compact, 2, 20, {80, 80, 4, 0, 0, true}, {}, 160},
+    {"full_1_three_pixel_modules", F::FullRange, 1, 8, {60, 60, 3, 200}, {}, 120},
+    {"full_6_mirrored_rotated_inverted",
+     F::FullRange,
+     6,
+     150,
+     {120, 120, 4, 70, 0, true},
+     {0, 0, 0, 255, 0, true},
+     240},
+    {"full_12_rotated", F::FullRange, 12, 500, {160, 160, 3, 8}, {}, 330},
+    {"full_22_uneven_light", F::FullRange, 22, 1500, {220, 220, 3, -4}, {0, 0, 0, 255, 0.6}, 440},
+#if TESSEL_HEAVY_TESTS
+    {"full_32_rotated", F::FullRange, 32, 2500, {260, 260, 3, 5}, {}, 520},
+#endif
+};
+
+TEST(AztecReading, DrawnSymbolsUnderDistortion) {
+    for (const Case& c : kCases) {
+        const bool rune = c.textLength == 0;
+        const std::string text = rune ? "123" : Filler(c.textLength);
+        Gray picture(c.canvas, c.canvas, 255);
+        const auto corners = Draw(picture, AztecSymbol(text, c.format, c.layers, rune), c.at);
+        Apply(picture, c.damage);
+        const Read r = ReadAll(picture);
+        if (r.code != 1) {
+            ADD_FAILURE() << c.name << ": code " << r.code;
+            continue;
+        }
+        EXPECT_EQ(r.texts[0], text) << c.name;
+        const double tolerance = std::max(2.0, 0.7 * c.at.modulePx);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(r.corners[0][2 * i], corners[i].x, tolerance) << c.name << " corner " << i;
+            EXPECT_NEAR(r.corners[0][2 * i + 1], corners[i].y, tolerance)
+                << c.name << " corner " << i;
+        }
+    }
+}
+
+// One Aztec and one Data Matrix symbol in one picture: both read, in reading order.
+TEST(AztecReading, MixedWithDataMatrix) {
+    Gray picture(360, 200, 255);
+    Draw(picture, AztecSymbol("aztec on the left", F::Either, 0), {90, 100, 4, 15});
+    ecc200::ENCODE_REQUEST request;
+    int error = 0;
+    const auto dm = ecc200::EncodeSymbol(request, "data matrix right", error);
+    ASSERT_TRUE(dm.has_value());
+    Draw(picture, {dm->Symbol.Rows, dm->Symbol.Columns, dm->Symbol.Modules}, {270, 100, 5, -20});
+    const Read r = ReadAll(picture);
+    ASSERT_EQ(r.code, 2);
+    EXPECT_EQ(r.texts[0], "aztec on the left");
+    EXPECT_EQ(r.texts[1], "data matrix right");
+}
+
+// Rings without a symbol around them (a bullseye alone, concentric squares of a bigger
+// pattern) and a symbol with its mode message wiped give no text.
+TEST(AztecReading, BullseyesWithoutASymbolGiveNoText) {
+    Modules symbol = AztecSymbol("wiped", F::Compact, 2);
+    Modules rings = symbol;
+    const int c = symbol.rows / 2;
+    for (int y = 0; y < symbol.rows; ++y)
+        for (int x = 0; x < symbol.columns; ++x) {
+            const int r = std::max(std::abs(x - c), std::abs(y - c));
+            if (r >= 5)
+                rings.dark[size_t(y) * symbol.columns + x] = r % 2 == 0;
+        }
+    Modules wiped = symbol;
+    for (int y = 0; y < symbol.rows; ++y)
+        for (int x = 0; x < symbol.columns; ++x)
+            if (std::max(std::abs(x - c), std::abs(y - c)) == 5)
+                wiped.dark[size_t(y) * symbol.columns + x] = 0;
+    for (const Modules* m : {&rings, &wiped}) {
+        Gray picture(160, 160, 255);
+        Draw(picture, *m, {80, 80, 5, 10});
+        const Read r = ReadAll(picture, 1);
+        EXPECT_LT(r.code, 0);
+        EXPECT_TRUE(r.texts.empty());
+    }
+}
+
+} // namespace
