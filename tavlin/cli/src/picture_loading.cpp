@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "output_lock.h"
+#include "tavlin/exif_orientation.h"
 
 namespace tavlin::cli {
 namespace {
@@ -40,7 +41,8 @@ std::optional<Picture24> LoadPicture(const std::string& path, std::string& cause
         cause = "not a picture that can be loaded";
         return std::nullopt;
     }
-    Picture24 picture = Picture24::FromBitmap(*bitmap);
+    // A photograph shows as the camera was held: corners then match what the user sees.
+    Picture24 picture = Oriented(Picture24::FromBitmap(*bitmap), ExifOrientationOfFile(path));
     lisomat::DeletePictureFile(bitmap);
     if (picture.Empty()) {
         cause = "the picture is empty";
