@@ -215,11 +215,11 @@ void RefineByReferenceGrid(SYMBOL_VIEW& view, aztec::Shape shape, std::vector<PO
                     }
                 if (fixed.size() < 6)
                     continue;
-                // Shifts of the crossing in symbol coordinates, up to 0.75 module.
+                // Shifts of the crossing in symbol coordinates, up to 1.25 modules.
                 double best = -1;
                 double bestDx = 0, bestDy = 0;
-                for (int sy = -3; sy <= 3; ++sy)
-                    for (int sx = -3; sx <= 3; ++sx) {
+                for (int sy = -5; sy <= 5; ++sy)
+                    for (int sx = -5; sx <= 5; ++sx) {
                         const double ox = 0.25 * sx, oy = 0.25 * sy;
                         double score = 0;
                         for (const auto& [p, v] : fixed) {
@@ -296,7 +296,53 @@ std::optional<FOUND_SYMBOL> ReadThrough(SYMBOL_VIEW& view, bool compact, std::ve
     return Found(view, reading);
 }
 
+// Refits the map from every traced point of the rings (edge at Chebyshev radius e): each
+// point's place in symbol coordinates is taken from the current map and moved onto its side
+// of the square, then the map is fitted again, a few times over. Hundreds of points on two
+// squares fix a perspective far better than four corners alone.
+void RefitFromEdges(PLANE_MAP& map,
+                    const std::vector<std::pair<double, std::vector<POINT>>>& rings) {
+    for (int round = 0; round < 3; ++round) {
+        const auto inverse = map.Inverse();
+        if (!inverse)
+            return;
+        std::vector<POINT> from, to;
+        for (const auto& [e, points] : rings)
+            for (const POINT& p : points) {
+                POINT q = inverse->Map(p);
+                const double ax = std::abs(q.X), ay = std::abs(q.Y);
+                // Near a corner the side is uncertain; far from the square the point is astray.
+                if (std::min(ax, ay) > 0.8 * e || std::abs(std::max(ax, ay) - e) > 0.45)
+                    continue;
+                if (ax > ay)
+                    q.X = q.X > 0 ? e : -e;
+                else
+                    q.Y = q.Y > 0 ? e : -e;
+                from.push_back(q);
+                to.push_back(p);
+            }
+        if (from.size() < 16)
+            return;
+        const auto refit = PLANE_MAP::Fit(from, to);
+        if (!refit)
+            return;
+        map = *refit;
+    }
+}
+
 } // namespace
+
+std::optional<PLANE_MAP> PLANE_MAP::Inverse() const {
+    const auto& a = h;
+    PLANE_MAP r;
+    r.h = {a[4] * a[8] - a[5] * a[7], a[2] * a[7] - a[1] * a[8], a[1] * a[5] - a[2] * a[4],
+           a[5] * a[6] - a[3] * a[8], a[0] * a[8] - a[2] * a[6], a[2] * a[3] - a[0] * a[5],
+           a[3] * a[7] - a[4] * a[6], a[1] * a[6] - a[0] * a[7], a[0] * a[4] - a[1] * a[3]};
+    const double det = a[0] * r.h[0] + a[1] * r.h[3] + a[2] * r.h[6];
+    if (!std::isfinite(det) || std::abs(det) < 1e-18)
+        return std::nullopt;
+    return r;
+}
 
 std::optional<PLANE_MAP> PLANE_MAP::Fit(std::span<const POINT> from, std::span<const POINT> to) {
     if (from.size() < 4 || from.size() != to.size())
@@ -395,8 +441,7 @@ std::vector<AZ_CANDIDATE> FindBullseyes(const BIT_MATRIX& bits) {
     return found;
 }
 
-std::optional<std::array<POINT, 4>> FitRing(const BIT_MATRIX& bits, const AZ_CANDIDATE& candidate,
-                                            int radius) {
+std::optional<AZ_RING> FitRing(const BIT_MATRIX& bits, const AZ_CANDIDATE& candidate, int radius) {
     constexpr int kRays = 120;
     const POINT c = candidate.Centre;
     const bool centreDark = bits.DarkAt(c.X, c.Y);
@@ -472,17 +517,26 @@ std::optional<std::array<POINT, 4>> FitRing(const BIT_MATRIX& bits, const AZ_CAN
         else
             quad[static_cast<size_t>(i)] = *corner;
     }
-    return quad;
+    return AZ_RING{quad, std::move(edge)};
 }
 
 std::optional<FOUND_SYMBOL> ReadAztecAt(const FINDER_INPUT& input, const AZ_CANDIDATE& candidate) {
     const auto inner = FitRing(input.Bits, candidate, 3);
     if (!inner)
         return std::nullopt;
-    const auto map = MapFromRing(*inner, 3, input.Scale);
+    const auto map = MapFromRing(inner->Quad, 3, input.Scale);
     if (!map)
         return std::nullopt;
+    const auto full = [&](const std::vector<POINT>& edge) {
+        std::vector<POINT> out;
+        out.reserve(edge.size());
+        for (const POINT& p : edge)
+            out.push_back(static_cast<double>(input.Scale) * p);
+        return out;
+    };
+    std::vector<std::pair<double, std::vector<POINT>>> rings = {{3.5, full(inner->Edge)}};
     SYMBOL_VIEW view{&input.Full, *map};
+    RefitFromEdges(view.Map, rings);
     if (!SetLevels(view))
         return std::nullopt;
     // Full-range symbols have a light ring 5 and a dark ring 6 (ISO/IEC 24778, 6.2); the
@@ -490,25 +544,21 @@ std::optional<FOUND_SYMBOL> ReadAztecAt(const FINDER_INPUT& input, const AZ_CAND
     const bool fullLikely = RingShare(view, 5, 0) > 0.8 && RingShare(view, 6, 1) > 0.8;
     for (const bool compact : {!fullLikely, fullLikely}) {
         SYMBOL_VIEW tried = view;
-        std::vector<POINT> from, to;
-        const double e = 3.5;
-        for (const POINT& p : {POINT{-e, -e}, POINT{e, -e}, POINT{e, e}, POINT{-e, e}}) {
-            from.push_back(p);
-            to.push_back(view.Map.Map(p));
-        }
+        double reach = 3.5;
         if (!compact) {
-            // The inner edge of ring 6 is twice as far out: a better lever for the map.
+            // The inner edge of ring 6 is half as far out again: a better lever for the map.
             if (const auto outer = FitRing(input.Bits, candidate, 5)) {
-                const double o = 5.5;
-                const POINT corners[4] = {{-o, -o}, {o, -o}, {o, o}, {-o, o}};
-                for (int i = 0; i < 4; ++i) {
-                    from.push_back(corners[i]);
-                    to.push_back(static_cast<double>(input.Scale) *
-                                 (*outer)[static_cast<size_t>(i)]);
-                }
-                if (auto refit = PLANE_MAP::Fit(from, to))
-                    tried.Map = *refit;
+                auto both = rings;
+                both.emplace_back(5.5, full(outer->Edge));
+                RefitFromEdges(tried.Map, both);
+                reach = 5.5;
             }
+        }
+        std::vector<POINT> from, to;
+        for (const POINT& p : {POINT{-reach, -reach}, POINT{reach, -reach}, POINT{reach, reach},
+                               POINT{-reach, reach}}) {
+            from.push_back(p);
+            to.push_back(tried.Map.Map(p));
         }
         if (auto symbol = ReadThrough(tried, compact, from, to))
             return symbol;

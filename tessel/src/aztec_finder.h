@@ -23,6 +23,7 @@ class PLANE_MAP {
     // the pairs are degenerate.
     static std::optional<PLANE_MAP> Fit(std::span<const POINT> from, std::span<const POINT> to);
     POINT Map(POINT p) const;
+    std::optional<PLANE_MAP> Inverse() const;
 
   private:
     std::array<double, 9> h{};
@@ -40,9 +41,13 @@ std::vector<AZ_CANDIDATE> FindBullseyes(const BIT_MATRIX& bits);
 
 // The ring boundary at Chebyshev radius `radius` + 0.5 modules (radius 3 or 5: the inner edge
 // of the dark ring just outside it, always present) traced along rays from the centre and
-// fitted as a quadrilateral, corners clockwise on screen.
-std::optional<std::array<POINT, 4>> FitRing(const BIT_MATRIX& bits, const AZ_CANDIDATE& candidate,
-                                            int radius);
+// fitted as a quadrilateral, corners clockwise on screen; the traced points are kept for
+// refitting the map.
+struct AZ_RING {
+    std::array<POINT, 4> Quad;
+    std::vector<POINT> Edge;
+};
+std::optional<AZ_RING> FitRing(const BIT_MATRIX& bits, const AZ_CANDIDATE& candidate, int radius);
 
 // Reads the symbol around a candidate; none unless the library's strict decoding accepts.
 std::optional<FOUND_SYMBOL> ReadAztecAt(const FINDER_INPUT& input, const AZ_CANDIDATE& candidate);

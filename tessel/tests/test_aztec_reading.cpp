@@ -48,11 +48,11 @@ using F = aztec::Format;
 const Case kCases[] = {
     {"rune_upright", F::Compact, 0, 0, {60, 60, 4}, {}, 120},
     {"compact_1_rotated", F::Compact, 1, 6, {70, 70, 4, 33}, {}, 140},
-    {"compact_2_perspective", F::Compact, 2, 20, {90, 90, 4, -10, 0.15}, {}, 180},
+    {"compact_2_perspective", F::Compact, 2, 20, {90, 90, 4, -10, 0.25}, {}, 180},
     {"compact_3_blur_noise", F::Compact, 3, 40, {100, 100, 5, 12}, {1, 24}, 200},
     {"compact_4_light_on_dark", F::Compact, 4, 60, {100, 100, 4, 0}, {0, 0, 0, 255, 0, true}, 200},
     {"compact_2_mirrored", F::Compact, 2, 20, {80, 80, 4, 0, 0, true}, {}, 160},
-    {"full_1_three_pixel_modules", F::FullRange, 1, 8, {60, 60, 3, 200}, {}, 120},
+    {"full_1_two_pixel_modules", F::FullRange, 1, 8, {50, 50, 2, 200}, {}, 100},
     {"full_6_mirrored_rotated_inverted",
      F::FullRange,
      6,
@@ -60,10 +60,10 @@ const Case kCases[] = {
      {120, 120, 4, 70, 0, true},
      {0, 0, 0, 255, 0, true},
      240},
-    {"full_12_rotated", F::FullRange, 12, 500, {160, 160, 3, 8}, {}, 330},
+    {"full_12_perspective", F::FullRange, 12, 500, {160, 160, 3, 8, 0.15}, {}, 330},
     {"full_22_uneven_light", F::FullRange, 22, 1500, {220, 220, 3, -4}, {0, 0, 0, 255, 0.6}, 440},
 #if TESSEL_HEAVY_TESTS
-    {"full_32_rotated", F::FullRange, 32, 2500, {260, 260, 3, 5}, {}, 520},
+    {"full_32_perspective", F::FullRange, 32, 2500, {260, 260, 3, 5, 0.12}, {}, 520},
 #endif
 };
 
