@@ -411,7 +411,7 @@ std::vector<AZ_CANDIDATE> FindBullseyes(const BIT_MATRIX& bits) {
                 continue;
             const int cx0 = runs[i].Start + runs[i].Length / 2;
             if (std::any_of(found.begin(), found.end(), [&](const AZ_CANDIDATE& c) {
-                    return Distance(c.Centre, {cx0 + 0.5, y + 0.5}) < 3 * c.Module;
+                    return Distance(c.Centre, {cx0 + 0.5, y + 0.5}) < c.Module;
                 }))
                 continue;
             // The column through the row's centre, then the row again through the column's.
@@ -572,7 +572,17 @@ void FindAztec(const FINDER_INPUT& input, std::vector<FOUND_SYMBOL>& found) {
         if (std::any_of(found.begin(), found.end(),
                         [&](const FOUND_SYMBOL& s) { return Covers(s, centre); }))
             continue;
-        if (auto symbol = ReadAztecAt(input, candidate))
+        auto symbol = ReadAztecAt(input, candidate);
+        // Modules of a pixel or two: one pixel off lands the centre on the ring around it,
+        // and the rays count the rings wrong; the neighbouring pixels are tried.
+        for (int k = 0; !symbol && candidate.Module < 3 && k < 8; ++k) {
+            static constexpr int kNext[8][2] = {{0, 1}, {0, -1}, {1, 0},  {-1, 0},
+                                                {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+            AZ_CANDIDATE moved = candidate;
+            moved.Centre = moved.Centre + POINT{double(kNext[k][0]), double(kNext[k][1])};
+            symbol = ReadAztecAt(input, moved);
+        }
+        if (symbol)
             found.push_back(std::move(*symbol));
         else if (input.Undecoded != nullptr)
             ++*input.Undecoded;
