@@ -189,61 +189,77 @@ std::optional<PLANE_MAP> MapFromRing(const std::array<POINT, 4>& quad, int radiu
     return PLANE_MAP::Fit(from, to);
 }
 
-// Moves the map's picture of each reference-grid crossing (ISO/IEC 24778, 7.1.4) onto the
-// fixed modules around it, ring of crossings after ring, and refits the map from every
-// crossing placed so far: large symbols under perspective or lens bending stay on their
-// modules far from the bullseye.
-void RefineByReferenceGrid(SYMBOL_VIEW& view, aztec::Shape shape, std::vector<POINT>& from,
-                           std::vector<POINT>& to) {
+// Finds where the picture shows the fixed modules (ISO/IEC 24778, 6.2 and 7.1.4) within three
+// modules of an anchor of the symbol's own frame: the shift of up to 1.25 modules that best
+// matches them. Adds the anchor and its picture point to the pairs the map is fitted from.
+bool PlaceAnchor(const SYMBOL_VIEW& view, aztec::Shape shape, const aztec::Orientation& turn,
+                 aztec::Point anchor, std::vector<POINT>& from, std::vector<POINT>& to) {
+    const int radius = aztec::SymbolRadius(shape);
+    std::vector<std::pair<aztec::Point, int>> fixed; // sampler coordinates, value
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx) {
+            const aztec::Point p{anchor.x + dx, anchor.y + dy};
+            if (std::max(std::abs(p.x), std::abs(p.y)) > radius)
+                continue;
+            const int v = aztec::FixedModule(shape, p);
+            if (v >= 0)
+                fixed.push_back({turn.Apply(p), v});
+        }
+    if (fixed.size() < 6)
+        return false;
+    double best = -1;
+    double bestDx = 0, bestDy = 0;
+    for (int sy = -5; sy <= 5; ++sy)
+        for (int sx = -5; sx <= 5; ++sx) {
+            const double ox = 0.25 * sx, oy = 0.25 * sy;
+            double score = 0;
+            for (const auto& [p, v] : fixed) {
+                if (!view.Inside(p.x + ox, p.y + oy)) {
+                    score = -1e9;
+                    break;
+                }
+                const double level = view.Level(p.x + ox, p.y + oy);
+                const double d = (level - view.Middle) * (view.DarkIsLow ? -1 : 1);
+                score += v == 1 ? d : -d;
+            }
+            score -= 0.01 * (sx * sx + sy * sy); // ties go to the unmoved place
+            if (score > best) {
+                best = score;
+                bestDx = ox;
+                bestDy = oy;
+            }
+        }
+    if (best <= 0)
+        return false;
+    const aztec::Point at = turn.Apply(anchor);
+    from.push_back({static_cast<double>(at.x), static_cast<double>(at.y)});
+    to.push_back(view.Map.Map({at.x + bestDx, at.y + bestDy}));
+    return true;
+}
+
+// Moves the map outward: first onto the orientation marks at the mode ring's corners, then
+// onto each ring of reference-grid crossings of a full-range symbol (every 16 modules),
+// refitting the map from every anchor placed so far, so that large symbols under
+// perspective or lens bending stay on their modules far from the bullseye.
+void RefineOutward(SYMBOL_VIEW& view, aztec::Shape shape, const aztec::Orientation& turn,
+                   std::vector<POINT>& from, std::vector<POINT>& to) {
+    const int mark = shape.compact ? 5 : 7;
+    int placed = 0;
+    for (const aztec::Point corner : {aztec::Point{-mark, -mark}, aztec::Point{mark, -mark},
+                                      aztec::Point{mark, mark}, aztec::Point{-mark, mark}})
+        placed += PlaceAnchor(view, shape, turn, corner, from, to);
+    if (placed == 4)
+        if (auto map = PLANE_MAP::Fit(from, to))
+            view.Map = *map;
+    if (shape.compact)
+        return;
     const int radius = aztec::SymbolRadius(shape);
     for (int reach = 16; reach <= radius; reach += 16) {
         bool moved = false;
         for (int gy = -reach; gy <= reach; gy += 16)
-            for (int gx = -reach; gx <= reach; gx += 16) {
-                if (std::max(std::abs(gx), std::abs(gy)) != reach)
-                    continue;
-                // The fixed modules within three of the crossing, inside the symbol.
-                std::vector<std::pair<aztec::Point, int>> fixed;
-                for (int dy = -3; dy <= 3; ++dy)
-                    for (int dx = -3; dx <= 3; ++dx) {
-                        const aztec::Point p{gx + dx, gy + dy};
-                        if (std::max(std::abs(p.x), std::abs(p.y)) > radius)
-                            continue;
-                        const int v = aztec::FixedModule(shape, p);
-                        if (v >= 0)
-                            fixed.push_back({p, v});
-                    }
-                if (fixed.size() < 6)
-                    continue;
-                // Shifts of the crossing in symbol coordinates, up to 1.25 modules.
-                double best = -1;
-                double bestDx = 0, bestDy = 0;
-                for (int sy = -5; sy <= 5; ++sy)
-                    for (int sx = -5; sx <= 5; ++sx) {
-                        const double ox = 0.25 * sx, oy = 0.25 * sy;
-                        double score = 0;
-                        for (const auto& [p, v] : fixed) {
-                            if (!view.Inside(p.x + ox, p.y + oy)) {
-                                score = -1e9;
-                                break;
-                            }
-                            const double level = view.Level(p.x + ox, p.y + oy);
-                            const double d = (level - view.Middle) * (view.DarkIsLow ? -1 : 1);
-                            score += v == 1 ? d : -d;
-                        }
-                        score -= 0.01 * (sx * sx + sy * sy); // ties go to the unmoved place
-                        if (score > best) {
-                            best = score;
-                            bestDx = ox;
-                            bestDy = oy;
-                        }
-                    }
-                if (best <= 0)
-                    continue;
-                from.push_back({static_cast<double>(gx), static_cast<double>(gy)});
-                to.push_back(view.Map.Map({gx + bestDx, gy + bestDy}));
-                moved = true;
-            }
+            for (int gx = -reach; gx <= reach; gx += 16)
+                if (std::max(std::abs(gx), std::abs(gy)) == reach)
+                    moved |= PlaceAnchor(view, shape, turn, {gx, gy}, from, to);
         if (!moved)
             break;
         if (auto map = PLANE_MAP::Fit(from, to))
@@ -288,8 +304,7 @@ std::optional<FOUND_SYMBOL> ReadThrough(SYMBOL_VIEW& view, bool compact, std::ve
     const aztec::SymbolReading ring = aztec::ReadModeRing(sample, compact);
     if (ring.error != aztec::Error::None)
         return std::nullopt;
-    if (!compact && ring.mode.shape.layers > 4)
-        RefineByReferenceGrid(view, ring.mode.shape, from, to);
+    RefineOutward(view, ring.mode.shape, ring.orientation, from, to);
     const aztec::SymbolReading reading = aztec::ReadSymbol(sample, compact);
     if (reading.error != aztec::Error::None)
         return std::nullopt;

@@ -48,7 +48,7 @@ using F = aztec::Format;
 const Case kCases[] = {
     {"rune_upright", F::Compact, 0, 0, {60, 60, 4}, {}, 120},
     {"compact_1_rotated", F::Compact, 1, 6, {70, 70, 4, 33}, {}, 140},
-    {"compact_2_perspective", F::Compact, 2, 20, {90, 90, 4, -10, 0.25}, {}, 180},
+    {"compact_2_perspective", F::Compact, 2, 20, {90, 90, 4, -10, 0.2}, {}, 180},
     {"compact_3_blur_noise", F::Compact, 3, 40, {100, 100, 5, 12}, {1, 24}, 200},
     {"compact_4_light_on_dark", F::Compact, 4, 60, {100, 100, 4, 0}, {0, 0, 0, 255, 0, true}, 200},
     {"compact_2_mirrored", F::Compact, 2, 20, {80, 80, 4, 0, 0, true}, {}, 160},

@@ -50,11 +50,11 @@ const Folder kFolders[] = {
     {"synthetic/dm-pure", 6},
     {"synthetic/dm-rotate", 6},
     {"synthetic/dm-scale", 5},
-    {"aztec", 31},
-    {"synthetic/az-blur-noise", 5},
+    {"aztec", 32},
+    {"synthetic/az-blur-noise", 6},
     {"synthetic/az-compact", 6},
     {"synthetic/az-pure", 6},
-    {"synthetic/az-rotate", 5},
+    {"synthetic/az-rotate", 6},
 };
 
 TEST(Corpus, PicturesAreReadWithTheirTexts) {
