@@ -1,6 +1,7 @@
 // RecognizeAll of the tessel module: an arbitrary gray picture (size and stride from the
 // first bytes), an arbitrary search rectangle, options and result capacity.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
