@@ -308,6 +308,10 @@ std::optional<FOUND_SYMBOL> ReadThrough(SYMBOL_VIEW& view, bool compact, std::ve
     const aztec::SymbolReading reading = aztec::ReadSymbol(sample, compact);
     if (reading.error != aztec::Error::None)
         return std::nullopt;
+    // A rune is the bullseye and its ring alone (ISO/IEC 24778, 9): a compact symbol whose
+    // damaged mode message happens to check as a rune still shows its data layers around it.
+    if (aztec::IsRune(reading.mode.shape) && RingShare(view, 6, 1) > 0.15)
+        return std::nullopt;
     return Found(view, reading);
 }
 

@@ -3,6 +3,8 @@
 // picture, and no text from pictures without a symbol.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "aztec.h"
 #include "ecc200.h"
 #include "tessel_pictures.h"
@@ -129,5 +131,38 @@ TEST(AztecReading, BullseyesWithoutASymbolGiveNoText) {
         EXPECT_TRUE(r.texts.empty());
     }
 }
+
+#if TESSEL_HEAVY_TESTS
+// Random damage to random symbols outside the bullseye and its orientation marks (so that the
+// symbol is still found): whatever is reported is the text written.
+TEST(AztecReading, DamagedSymbolsNeverGiveAWrongText) {
+    std::mt19937 random(1931);
+    int read = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const bool compact = random() % 2 == 0;
+        std::string text;
+        const int length = 1 + int(random() % (compact ? 20 : 60));
+        for (int k = 0; k < length; ++k)
+            text += char(' ' + random() % 95);
+        Modules m = AztecSymbol(text, compact ? F::Compact : F::FullRange, 0);
+        const int c = m.rows / 2, inner = compact ? 5 : 7;
+        const int flips = int(random() % (m.rows * m.columns / 5 + 1));
+        for (int k = 0; k < flips; ++k) {
+            const int x = int(random() % m.columns), y = int(random() % m.rows);
+            if (std::max(std::abs(x - c), std::abs(y - c)) < inner)
+                continue;
+            m.dark[size_t(y) * m.columns + x] ^= 1;
+        }
+        Gray picture(m.columns * 4 + 40, m.rows * 4 + 40, 255);
+        Draw(picture, m, {picture.width / 2.0, picture.height / 2.0, 4, double(random() % 360)});
+        const Read r = ReadAll(picture);
+        if (r.code >= 1) {
+            ASSERT_EQ(r.texts[0], text) << "symbol " << i << " with " << flips << " flips";
+            ++read;
+        }
+    }
+    std::printf("read %d of 1000 damaged symbols\n", read);
+}
+#endif
 
 } // namespace
