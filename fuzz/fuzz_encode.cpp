@@ -52,6 +52,33 @@ void CheckRoundTrip(const std::string& text, int modeIndex, int sizeIndex) {
         std::abort();
 }
 
+// The smallest encodation into any of the 48 sizes (DMRE included), GS read as FNC1 when gs1:
+// whatever is written decodes to the same bytes with no correction.
+void CheckSmallest(const std::string& text, int sizeIndex, bool gs1) {
+    ecc200::WRITE_REQUEST request;
+    request.Gs1 = gs1;
+    for (const char c : text)
+        request.Symbols.push_back(gs1 && c == 29 ? ecc200::kFnc1Symbol : static_cast<uint8_t>(c));
+    if (sizeIndex >= 1 && sizeIndex <= ecc200::kAllSizeCount) {
+        request.Rows = ecc200::ALL_SIZES[sizeIndex - 1].SymbolRows;
+        request.Columns = ecc200::ALL_SIZES[sizeIndex - 1].SymbolColumns;
+    }
+    int error = 0;
+    const auto written = ecc200::WriteSymbol(request, error);
+    if (!written) {
+        if (error != ecc200::kEncodeTooLongForAll && error != ecc200::kEncodeTooLongForSize)
+            std::abort();
+        return;
+    }
+    const ecc200::MODULE_MATRIX& m = written->Symbol;
+    const ecc200::DECODE_RESULT decoded = ecc200::DecodeSymbolMatrix(
+        m.Columns, m.Rows, m.Modules, nullptr, ecc200::SizeSet::WithDmre);
+    if (decoded.Status != ecc200::kDecoded || decoded.Corrected != 0 ||
+        std::string(decoded.Text, static_cast<size_t>(decoded.Length)) != text ||
+        (decoded.Facts.Fnc1 == ecc200::Fnc1Position::First) != gs1)
+        std::abort();
+}
+
 } // namespace
 
 // Input: mode index, size index, module size (all as signed bytes), then the text up to the
@@ -66,5 +93,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(begin, strnlen(begin, size - 3));
     CheckExport(text, moduleSize, modeIndex, sizeIndex);
     CheckRoundTrip(text, modeIndex, sizeIndex);
+    CheckSmallest(text, static_cast<int8_t>(data[1]) % 49, (data[2] & 0x80) != 0);
     return 0;
 }
