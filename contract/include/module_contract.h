@@ -25,8 +25,8 @@ inline constexpr int kLanguageEnglish = 1;
 
 // Result codes shared by every module.
 inline constexpr int kSuccess = 0;
-inline constexpr int kInternalError = -1;  // exception caught inside the module
-inline constexpr int kEscapedError = -10;  // set by the program, never by a module
+inline constexpr int kInternalError = -1; // exception caught inside the module
+inline constexpr int kEscapedError = -10; // set by the program, never by a module
 inline constexpr int kEncodeErrorBase = 1000;
 
 // Export names.
@@ -47,6 +47,9 @@ inline constexpr const char* kRecognizeEx = "RecognizeEx";
 inline constexpr const char* kRecognizeAll = "RecognizeAll";
 // Optional: a symbol's module matrix from bytes of any value and an options record.
 inline constexpr const char* kEncodeMatrix = "EncodeMatrix";
+// Optional: the name of QuerySize's entry, for lists whose sizes share dimensions (Aztec
+// compact and full-range symbols of 19 x 19 to 27 x 27).
+inline constexpr const char* kQuerySizeName = "QuerySizeName";
 
 // RecognizeAll: text bytes one result record holds (an Aztec symbol of 32 layers carries at
 // most 3832 digits), and bits of RECOGNIZE_OPTIONS::Symbologies.
@@ -75,6 +78,9 @@ using TestEncodeFn = void (*)(int* counts);
 using QueryCodeFn = void (*)(int index, char* name);
 using QueryModeFn = void (*)(int index, char* name);
 using QuerySizeFn = void (*)(int index, int* size);
+// Writes the entry's name ("Auto", "16x16", "Aztec compact 2 layers 19x19"), empty past the
+// list, into a buffer of kMessageSize.
+using QuerySizeNameFn = void (*)(int index, char* name);
 
 // What RecognizeEx reports beside the text and the corners. The record grows at its end: the
 // caller sets Size to sizeof(SYMBOL_INFO) as it knows it, and a module writes no byte at or
@@ -119,12 +125,12 @@ struct RECOGNIZE_OPTIONS {
 // One symbol found by RecognizeAll. Size as in SYMBOL_INFO: the caller's sizeof.
 struct SYMBOL_RESULT {
     int32_t Size;
-    int32_t Symbology;                       // kSymbologyDataMatrix or kSymbologyAztec
-    int32_t TextLength;                      // decoded bytes in Text (may hold NUL bytes)
-    char Text[contract::kResultTextSize];    // decoded bytes, NUL after the last
-    int32_t Points[contract::kCornerCount];  // corners in picture pixels, origin top left,
-                                             // clockwise from the symbol's top left as read
-    SYMBOL_INFO Info;                        // facts; Info.Size set by the caller as usual
+    int32_t Symbology;                      // kSymbologyDataMatrix or kSymbologyAztec
+    int32_t TextLength;                     // decoded bytes in Text (may hold NUL bytes)
+    char Text[contract::kResultTextSize];   // decoded bytes, NUL after the last
+    int32_t Points[contract::kCornerCount]; // corners in picture pixels, origin top left,
+                                            // clockwise from the symbol's top left as read
+    SYMBOL_INFO Info;                       // facts; Info.Size set by the caller as usual
 };
 
 // Reads every symbol inside the rectangle [left, right) x [top, bottom) of the gray picture,
@@ -134,30 +140,33 @@ struct SYMBOL_RESULT {
 // below, so that it never reads as a count; ErrorsInfo takes the positive code), or
 // kInternalError. Re-entrant: several threads may call it at once.
 using RecognizeAllFn = int (*)(const GRAY_PICTURE* picture, int left, int top, int right,
-                               int bottom, const RECOGNIZE_OPTIONS* options,
-                               SYMBOL_RESULT* results, int capacity);
+                               int bottom, const RECOGNIZE_OPTIONS* options, SYMBOL_RESULT* results,
+                               int capacity);
 
 // What EncodeMatrix writes. Fields a symbology has no use for are ignored. Size as above.
 struct ENCODE_OPTIONS {
     int32_t Size;
-    int32_t Symbology;  // kSymbologyDataMatrix or kSymbologyAztec
-    int32_t Mode;       // Data Matrix: QueryMode's index; -1 for the fewest codewords
-    int32_t SizeIndex;  // Data Matrix: QuerySize's index; -1 for the smallest that holds it
-    int32_t Eci;        // ECI designator to write first; -1 for none, or UTF-8 under 26 when
-                        // the bytes are UTF-8 beyond ISO 8859-1 (see the module's notes)
-    int32_t Gs1;        // 1: the bytes are a GS1 element string, written with FNC1
-    int32_t EcPercent;  // Aztec: error-correction share in percent; 0 for the default (23)
-    int32_t Layers;     // Aztec: fixed layer count; 0 for the smallest
-    int32_t Form;       // Aztec: 0 either, 1 compact only, 2 full-range only
-    int32_t Rune;       // Aztec: 0..255 writes that rune (the bytes are ignored); -1 none
+    int32_t Symbology; // kSymbologyDataMatrix or kSymbologyAztec
+    int32_t Mode;      // Data Matrix: QueryMode's index; -1 for the fewest codewords
+                       // (QueryMode 0 of a module that lists "Smallest")
+    int32_t SizeIndex; // QuerySize's index (a module may list Aztec sizes too); -1 or 0 for
+                       // the smallest that holds the data
+    int32_t Eci;       // ECI designator 0..999999 written ahead of the data; -1 for none.
+                       // The program sends 26 with UTF-8 bytes for a text beyond ISO 8859-1
+    int32_t Gs1;       // 1: the bytes are a GS1 element string, written with FNC1 first
+                       // and every GS (29) as FNC1
+    int32_t EcPercent; // Aztec: error-correction share in percent; 0 for the default (23)
+    int32_t Layers;    // Aztec: fixed layer count; 0 for the smallest
+    int32_t Form;      // Aztec: 0 either, 1 compact only, 2 full-range only
+    int32_t Rune;      // Aztec: 0..255 writes that rune (the bytes are ignored); -1 none
 };
 
 // A module matrix in the caller's buffer: Rows x Columns bytes, row after row, 1 = dark.
 struct SYMBOL_MATRIX {
     int32_t Rows;
     int32_t Columns;
-    uint8_t* Modules;  // caller's buffer of Capacity bytes
-    int32_t Capacity;  // kLargestSymbolSide squared always suffices
+    uint8_t* Modules;                     // caller's buffer of Capacity bytes
+    int32_t Capacity;                     // kLargestSymbolSide squared always suffices
     char Message[contract::kMessageSize]; // on failure: the cause in English (UTF-8), naming
                                           // the offending part of the input where there is one
 };

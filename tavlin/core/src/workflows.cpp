@@ -203,12 +203,23 @@ EncoderChoices QueryEncoderChoices(const ModuleTable& modules) {
         const auto querySize = modules.LookupFunction<QuerySizeFn>(i, contract::kQuerySize);
         if (querySize == nullptr)
             continue;
+        // A module whose list holds sizes of equal dimensions (Aztec compact and full-range)
+        // names them itself.
+        const auto sizeName = modules.LookupFunction<QuerySizeNameFn>(i, contract::kQuerySizeName);
         std::vector<std::string> sizes;
         for (int j = 0; j < counts[2]; ++j) {
             int size[2] = {0, 0};
             querySize(j, size);
-            sizes.push_back(size[0] < 0 ? std::string("Auto")
-                                        : std::to_string(size[0]) + "x" + std::to_string(size[1]));
+            if (sizeName != nullptr) {
+                char name[contract::kMessageSize] = {};
+                sizeName(j, name);
+                name[contract::kMessageSize - 1] = '\0';
+                sizes.emplace_back(name);
+            } else {
+                sizes.push_back(size[0] < 0
+                                    ? std::string("Auto")
+                                    : std::to_string(size[0]) + "x" + std::to_string(size[1]));
+            }
         }
         choices.Sizes = sizes;
     }
