@@ -1,5 +1,5 @@
-// Timings of the two heaviest ECC200 paths: writing the largest symbol and reading it back
-// with errors for the Reed-Solomon step to repair.
+// Timings of the heaviest ECC200 paths: writing the largest symbol, the smallest encodation,
+// and reading the largest symbol back with errors for the Reed-Solomon step to repair.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -26,6 +26,24 @@ void BM_EncodeSymbol144(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EncodeSymbol144)->Unit(benchmark::kMicrosecond);
+
+// The smallest encodation of state.range(0) mixed characters (letters, digits, punctuation
+// and bytes above 127), size choice included: the shortest path and its Base256 edges.
+void BM_WriteSymbolSmallest(benchmark::State& state) {
+    std::mt19937 random(2);
+    const std::string alphabet = "ABCDEFGHIJ abcdefghij 0123456789 .,:;-+*/\xe9\xfc";
+    ecc200::WRITE_REQUEST request;
+    for (int i = 0; i < state.range(0); ++i)
+        request.Symbols.push_back(static_cast<uint8_t>(alphabet[random() % alphabet.size()]));
+    for (auto _ : state) {
+        int error = 0;
+        auto result = ecc200::WriteSymbol(request, error);
+        if (!result)
+            state.SkipWithError("not written");
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_WriteSymbolSmallest)->Arg(50)->Arg(500)->Arg(1200)->Unit(benchmark::kMicrosecond);
 
 // state.range(0) codeword errors in each of the ten blocks (31 is the most they correct).
 void BM_DecodeSymbolMatrix144WithErrors(benchmark::State& state) {
