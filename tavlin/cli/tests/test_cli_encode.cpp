@@ -1,4 +1,6 @@
-// encode: every encodation mode read back, sizes, output formats and failures.
+// encode with a module that draws pictures itself (quendil): every encodation mode read back,
+// sizes, output formats and failures. The matrix-writing module's tests are in
+// test_cli_encode_matrix.cpp.
 #include <gtest/gtest.h>
 
 #include "cli_test_support.h"
@@ -36,8 +38,8 @@ TEST(CliEncode, EveryModeReadsBack) {
     };
     for (const Case& c : cases) {
         const std::string path = dir / (std::string(c.Mode) + ".png");
-        const RunResult run =
-            RunCli({"encode", "--mode", c.Mode, "--module-size", "4", "-o", path, c.Text});
+        const RunResult run = RunCli({"encode", "--module", "quendil", "--mode", c.Mode,
+                                      "--module-size", "4", "-o", path, c.Text});
         ASSERT_EQ(run.Status, 0) << c.Mode << ": " << run.Err;
         EXPECT_EQ(ReadBack(path), c.Text) << c.Mode;
     }
@@ -57,8 +59,8 @@ TEST(CliEncode, SizeAndModuleSizeSetThePicture) {
     };
     for (const Case& c : cases) {
         const std::string path = dir / c.Name;
-        const RunResult run =
-            RunCli({"encode", "--size", c.Size, "--module-size", c.ModuleSize, "-o", path, "SIZE"});
+        const RunResult run = RunCli({"encode", "--module", "quendil", "--size", c.Size,
+                                      "--module-size", c.ModuleSize, "-o", path, "SIZE"});
         ASSERT_EQ(run.Status, 0) << c.Size << run.Err;
         const tavlin::Picture24 picture = LoadPicture(path);
         EXPECT_EQ(picture.Width, c.Width) << c.Size;
@@ -78,7 +80,8 @@ TEST(CliEncode, StandardInputIsEncodedByteForByte) {
     TempDir dir;
     const std::string path = dir / "stdin.png";
     const std::string text = "line one\nline two\n";
-    const RunResult run = RunCli({"encode", "--module-size", "4", "-o", path, "-"}, text);
+    const RunResult run =
+        RunCli({"encode", "--module", "quendil", "--module-size", "4", "-o", path, "-"}, text);
     ASSERT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(ReadBack(path), text);
 }
@@ -97,14 +100,15 @@ TEST(CliEncode, FailuresSayWhyAndLeaveNoPicture) {
         {{"--size", "13x13", "A"}, 2, "no 13x13 symbol"},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> args{"encode", "-o", out};
+        std::vector<std::string> args{"encode", "--module", "quendil", "-o", out};
         args.insert(args.end(), c.Args.begin(), c.Args.end());
         const RunResult run = RunCli(args);
         EXPECT_EQ(run.Status, c.Status) << c.Said;
         EXPECT_NE(run.Err.find(c.Said), std::string::npos) << run.Err;
         EXPECT_FALSE(fs::exists(out)) << c.Said;
     }
-    const RunResult unwritable = RunCli({"encode", "-o", dir / "no/such/folder.png", "A"});
+    const RunResult unwritable =
+        RunCli({"encode", "--module", "quendil", "-o", dir / "no/such/folder.png", "A"});
     EXPECT_EQ(unwritable.Status, 2);
     EXPECT_NE(unwritable.Err.find("no/such/folder.png"), std::string::npos) << unwritable.Err;
 }

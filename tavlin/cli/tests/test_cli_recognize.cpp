@@ -11,12 +11,13 @@ using namespace clitest;
 
 namespace {
 
-// A symbol drawn by the program itself, as a picture file in dir; empty when it cannot.
+// A symbol drawn by the program itself (quendil's drawing: one module of quiet zone), as a
+// picture file in dir; empty when it cannot.
 std::string EncodedSymbol(const TempDir& dir, const std::string& name, const std::string& text,
                           int moduleSize = 4) {
     const std::string path = dir / name;
-    const RunResult run =
-        RunCli({"encode", "--module-size", std::to_string(moduleSize), "-o", path, text});
+    const RunResult run = RunCli({"encode", "--module", "quendil", "--module-size",
+                                  std::to_string(moduleSize), "-o", path, text});
     return run.Status == 0 ? path : std::string();
 }
 
@@ -193,7 +194,8 @@ TEST(CliRecognize, ZoomDoublesThePictureAndCornersStayInFileCoordinates) {
     const std::string symbol = dir / "offset.bmp";
     {
         const std::string drawn = dir / "rect.bmp";
-        ASSERT_EQ(RunCli({"encode", "--size", "12x26", "--module-size", "4", "-o", drawn, "OFFSET"})
+        ASSERT_EQ(RunCli({"encode", "--module", "quendil", "--size", "12x26", "--module-size", "4",
+                          "-o", drawn, "OFFSET"})
                       .Status,
                   0);
         tavlin::SaveBitmapFile(symbol, Placed(LoadPicture(drawn), 200, 160, 80, 80));
@@ -367,7 +369,9 @@ TEST(CliRecognize, WorkdirSettingsGiveDefaultsAndTheLanguageOfMessages) {
 
     // CELLS=3 from the settings: "123456" fits a 10 x 10 symbol, 12 modules with the quiet zone.
     const std::string drawn = work / "cells.png";
-    ASSERT_EQ(RunCli({"encode", "--workdir", work.Path().string(), "-o", drawn, "123456"}).Status,
+    ASSERT_EQ(RunCli({"encode", "--module", "quendil", "--workdir", work.Path().string(), "-o",
+                      drawn, "123456"})
+                  .Status,
               0);
     EXPECT_EQ(LoadPicture(drawn).Width, 36);
 }
