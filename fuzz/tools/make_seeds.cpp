@@ -10,9 +10,9 @@
 
 #include <leptonica/allheaders.h>
 
-#include "symbol_pictures.h"
 #include "ecc200.h"
 #include "module_contract.h"
+#include "symbol_pictures.h"
 
 MODULE_EXPORT int Encode(const char* text, lisomat::IMG* symbol, int moduleSize, int codeIndex,
                          int modeIndex, int sizeIndex);
@@ -33,6 +33,15 @@ void WriteSeed(const std::string& target, const std::string& name, const Bytes& 
 // Gray rows (bottom row first, padded) in the picture input layout; mode as in fuzz_support.h.
 Bytes PictureInput(const uint8_t* rows, int width, int height, int lineBytes, uint8_t mode) {
     Bytes out{uint8_t(width - 1), uint8_t(height - 1), mode, 128};
+    for (int y = 0; y < height; ++y)
+        out.insert(out.end(), rows + size_t(y) * lineBytes, rows + size_t(y) * lineBytes + width);
+    return out;
+}
+
+// Gray rows in the layout of the tessel target: a 12-byte header (width - 1, no padding, the
+// whole picture, every symbology, room for four results), then the rows.
+Bytes TesselInput(const uint8_t* rows, int width, int height, int lineBytes) {
+    Bytes out{uint8_t(width - 1), 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0};
     for (int y = 0; y < height; ++y)
         out.insert(out.end(), rows + size_t(y) * lineBytes, rows + size_t(y) * lineBytes + width);
     return out;
@@ -69,6 +78,8 @@ void AztecPictures() {
         const Rendered r = Render(m, Placement{3, 2, n, false});
         WriteSeed("brisol_recognize", "symbol" + std::to_string(++n),
                   PictureInput(r.pixels.data(), r.width, r.height, r.lineBytes, 0));
+        WriteSeed("tessel_recognize", "aztec" + std::to_string(n),
+                  TesselInput(r.pixels.data(), r.width, r.height, r.lineBytes));
         // The same symbol's codewords for the character decoder (6-bit words, little-endian).
         const std::vector<unsigned> words = StuffIntoCodewords(bits.bits, 6);
         Bytes codewords{0, uint8_t(words.size()), 0}; // width index 0 is 6 bits
