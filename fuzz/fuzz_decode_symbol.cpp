@@ -18,7 +18,6 @@ void CheckResult(const ecc200::DECODE_RESULT& result) {
             std::abort();
         break;
     case ecc200::kUnknownSize:
-    case ecc200::kNoCodewordBuffer:
     case ecc200::kUncorrectable:
     case ecc200::kNoBlockBuffer:
     case ecc200::kDataInvalid:

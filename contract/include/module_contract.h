@@ -88,7 +88,8 @@ using QuerySizeNameFn = void (*)(int index, char* name);
 struct SYMBOL_INFO {
     int32_t Size;
     int32_t TextLength;   // bytes of the text before its terminating NUL (it may hold NUL bytes)
-    char Symbology[4];    // symbology identifier, "]d1" ... "]d6", NUL-terminated
+    char Symbology[4];    // symbology identifier ("]d1" ... "]d6" Data Matrix, "]z0" ... "]zC"
+                          // Aztec), NUL-terminated
     int32_t Gs1;          // 1: FNC1 in the first position, GS1 data
     int32_t AimIndicator; // 1: FNC1 in the second position, an AIM application indicator
     int32_t ReaderProgramming; // 1: a reader programming symbol

@@ -234,7 +234,6 @@ std::string SymbologyIdentifier(const SYMBOL_FACTS& facts);
 enum DecodeStatus : int32_t {
     kDecoded = 0,
     kUnknownSize = 1,
-    kNoCodewordBuffer = 2,
     kUncorrectable = 4,
     kNoBlockBuffer = 5,
     kDataInvalid = 11,
@@ -310,7 +309,7 @@ enum EncodeError : int {
     kEncodeNoBuffer = 5,
     kEncodeNoBlock = 6,
     kEncodeNoMapping = 7,
-    kEncodeNoResult = 8,
+    // 8 is not used (it was the stage of an allocation-free step)
     kEncodeNoSymbol = 9,
 };
 
@@ -322,7 +321,6 @@ struct ENCODE_REQUEST {
 };
 
 struct ENCODE_RESULT {
-    int Valid = 1;
     MODULE_MATRIX Symbol;
     MODULE_MATRIX Mapping;
 };

@@ -37,8 +37,17 @@ bool ApplyLatch(DecoderState& s, uint8_t c) {
         s.Latch(kModeBase256);
         return true;
     case kUpperShift:
-        if (s.Remaining() > 0)
-            s.Emit(s.codewords[s.position++] + 127);
+        // ISO/IEC 16022, 5.2.4.2: the next codeword is an ASCII value (1..128) and stands for
+        // that value + 127. Anything else after 235 names no character: the symbol is refused
+        // rather than a byte invented for it.
+        if (s.Remaining() > 0) {
+            const uint8_t shifted = s.codewords[s.position++];
+            if (shifted < 1 || shifted > 128) {
+                s.Fail(DataFailure::InvalidCodeword);
+                return true;
+            }
+            s.Emit(shifted + 127);
+        }
         return true;
     default:
         return false;

@@ -101,9 +101,8 @@ std::optional<ENCODE_RESULT> EncodeSymbol(const ENCODE_REQUEST& request, std::st
         }
         stage = kEncodeNoMapping;
         MODULE_MATRIX mapping = PlaceSymbolCodewords(choice.codewords, row);
-        stage = kEncodeNoResult;
-        ENCODE_RESULT result;
         stage = kEncodeNoSymbol;
+        ENCODE_RESULT result;
         result.Symbol = BuildSymbolMatrix(mapping, row);
         result.Mapping = std::move(mapping);
         return result;
@@ -127,9 +126,8 @@ std::optional<ENCODE_RESULT> FinishSymbol(CW_BUFFER& codewords, const SIZE_ROW& 
         }
         stage = kEncodeNoMapping;
         MODULE_MATRIX mapping = PlaceSymbolCodewords(codewords, row);
-        stage = kEncodeNoResult;
-        ENCODE_RESULT result;
         stage = kEncodeNoSymbol;
+        ENCODE_RESULT result;
         result.Symbol = BuildSymbolMatrix(mapping, row);
         result.Mapping = std::move(mapping);
         return result;

@@ -63,9 +63,11 @@ INSTANTIATE_TEST_SUITE_P(Schemes, DecodeCodewordsCase, testing::ValuesIn(kCases)
 
 TEST(DecodeCodewords, RefusedCodewords) {
     const std::vector<std::vector<uint8_t>> refused{
-        {242},       {253}, {255}, {231, 49, 2}, // Base256 field of 5 bytes with one left
-        {231, 38},                               // two-codeword length with nothing after it
-        {230, 0, 0},                             // a C40 pair below the smallest value
+        {242},        {253},      {255},
+        {231, 49, 2},                             // Base256 field of 5 bytes with one left
+        {231, 38},                                // two-codeword length with nothing after it
+        {230, 0, 0},                              // a C40 pair below the smallest value
+        {235, 129},   {235, 200}, {66, 235, 255}, // upper shift of a value outside 1..128
     };
     for (const auto& codewords : refused)
         EXPECT_FALSE(DecodeCodewords(codewords).Ok()) << int(codewords.back());

@@ -47,84 +47,8 @@ TEST(ReedSolomon, InitRefusesBadParameters) {
     rs::free_rs_char(rs::init_rs_char(8, 0x12D, 1, 1, 5, 249));   // one data symbol is fine
 }
 
-// Every block shape of the size table: up to nroots/2 errors, or up to nroots erasures, are
-// repaired and counted; a clean block is left alone.
-TEST(ReedSolomon, CorrectsUpToCapacityForEveryBlockShape) {
-    std::mt19937 random(11);
-    std::set<std::pair<int, int>> shapes;
-    for (const SIZE_ROW& row : ECC200_SIZES)
-        for (int b = 0; b < row.Blocks; ++b)
-            shapes.insert({BlockCheckLength(row), BlockDataLength(row, b) + BlockCheckLength(row)});
-    for (auto [nroots, length] : shapes) {
-        SCOPED_TRACE(testing::Message() << "nroots " << nroots << " length " << length);
-        CodecPtr codec = rs::MakeEcc200Codec(nroots, length);
-        ASSERT_TRUE(codec);
-        std::vector<uint8_t> data(static_cast<size_t>(length - nroots));
-        for (uint8_t& d : data)
-            d = static_cast<uint8_t>(random());
-        const std::vector<uint8_t> clean = Encoded(codec.get(), data);
-        std::vector<uint8_t> block = clean;
-        EXPECT_EQ(rs::decode_rs_char(codec.get(), block.data(), nullptr, 0), 0);
-
-        std::vector<int> positions(static_cast<size_t>(length));
-        std::iota(positions.begin(), positions.end(), 0);
-        std::shuffle(positions.begin(), positions.end(), random);
-        for (int e = 0; e < nroots / 2; ++e)
-            block[static_cast<size_t>(positions[static_cast<size_t>(e)])] ^=
-                static_cast<uint8_t>(1 + random() % 255);
-        EXPECT_EQ(rs::decode_rs_char(codec.get(), block.data(), nullptr, 0), nroots / 2);
-        EXPECT_EQ(block, clean);
-
-        std::vector<int> erasures;
-        for (int e = 0; e < nroots; ++e) {
-            const int p = positions[static_cast<size_t>(e)];
-            block[static_cast<size_t>(p)] ^= static_cast<uint8_t>(1 + random() % 255);
-            erasures.push_back(p);
-        }
-        EXPECT_EQ(CorrectBlockOwnCodec(block, nroots, erasures), nroots);
-        EXPECT_EQ(block, clean);
-    }
-}
-
-TEST(ReedSolomon, TooManyErrorsNeverPassUnnoticedWithAWrongBlock) {
-    std::mt19937 random(5);
-    CodecPtr codec = rs::MakeEcc200Codec(10, 18);
-    int refused = 0;
-    for (int trial = 0; trial < 200; ++trial) {
-        std::vector<uint8_t> data(8);
-        for (uint8_t& d : data)
-            d = static_cast<uint8_t>(random());
-        std::vector<uint8_t> block = Encoded(codec.get(), data);
-        for (int e = 0; e < 6; ++e)
-            block[static_cast<size_t>(e * 3)] ^= static_cast<uint8_t>(1 + random() % 255);
-        const std::vector<uint8_t> damaged = block;
-        const int result = rs::decode_rs_char(codec.get(), block.data(), nullptr, 0);
-        if (result < 0) {
-            ++refused;
-            EXPECT_EQ(block, damaged); // refused blocks stay as they were
-        } else {
-            // A miscorrection must at least yield a valid codeword.
-            std::vector<uint8_t> again = block;
-            EXPECT_EQ(rs::decode_rs_char(codec.get(), again.data(), nullptr, 0), 0);
-        }
-    }
-    EXPECT_GT(refused, 150);
-}
-
-// An error pattern whose only solution lies in the shortened (always zero) part of the word
-// cannot be a real error: the block is refused, not reported corrected.
-TEST(ReedSolomon, LocationInShortenedPartIsUncorrectable) {
-    const int nroots = 5, pad = 247;
-    CodecPtr full = rs::MakeEcc200Codec(nroots, 255);
-    std::vector<uint8_t> data(255 - nroots, 0);
-    data[0] = 0x5A; // one symbol at unshortened position 0, inside the shortened part
-    const std::vector<uint8_t> word = Encoded(full.get(), data);
-    std::vector<uint8_t> block(word.begin() + pad, word.end());
-    const std::vector<uint8_t> before = block;
-    CodecPtr shortened = rs::MakeEcc200Codec(nroots, 255 - pad);
-    EXPECT_EQ(rs::decode_rs_char(shortened.get(), block.data(), nullptr, 0), -1);
-    EXPECT_EQ(block, before);
-}
+// Correcting blocks (capacity, refusal, the shortened part, parameters) is one suite over both
+// correctors: orlath/tests/test_block_correctors.cpp.
 
 TEST(Interleaving, SplitJoinFor144x144) {
     const SIZE_ROW& row = ECC200_SIZES[23];

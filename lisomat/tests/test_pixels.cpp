@@ -7,12 +7,21 @@ using namespace lisomat;
 using fixtures::Owned;
 using fixtures::Picture;
 
-TEST(Ownership, ReleasingNothingIsHarmless) {
+// A buffer the library made goes back through DeleteByte; releasing nothing is harmless (the
+// sanitizer build sees a double or a wild free). The made picture is checked, so that the
+// release is of a real buffer.
+TEST(Ownership, LibraryBuffersGoBackAndReleasingNothingIsHarmless) {
     DeleteByte(nullptr);
     DeleteImg(IMG{});
-    Owned made(Img8To24(Picture(2, 2, true, 9).img));
-    DeleteByte(made.img.Data); // the library's own buffer goes back through DeleteByte
-    made.img.Data = nullptr;
+    const IMG made = Img8To24(Picture(2, 2, true, 9).img);
+    ASSERT_NE(made.Data, nullptr);
+    ASSERT_EQ(made.Valid, 1);
+    ASSERT_EQ(made.Gray, 0);
+    ASSERT_EQ(made.LineBytes, 8);
+    for (int y = 0; y < 2; ++y)
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(made.Data[y * made.LineBytes + k], 9) << y << "," << k;
+    DeleteByte(made.Data);
 }
 
 TEST(Layout, NewPicturesPadRowsToFourBytes) {

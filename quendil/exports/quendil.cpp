@@ -8,7 +8,9 @@ namespace {
 constexpr contract::MessageRow kMessages[] = {
     {1, "\xce\xf8\xe8\xe1\xea\xe0 \xe2 \xe8\xe7\xee\xe1\xf0\xe0\xe6\xe5\xed\xe8\xe8",
      "Error in the image"},
-    {2, "\xce\xf8\xe8\xe1\xea\xe0 \xef\xf0\xe8 \xed\xe0\xf5\xee\xe6\xe4\xe5\xed\xe8\xe8 \xea\xee\xe4\xe0 \xed\xe0 \xe8\xe7\xee\xe1\xf0\xe0\xe6\xe5\xed\xe8\xe8",
+    {2,
+     "\xce\xf8\xe8\xe1\xea\xe0 \xef\xf0\xe8 \xed\xe0\xf5\xee\xe6\xe4\xe5\xed\xe8\xe8 "
+     "\xea\xee\xe4\xe0 \xed\xe0 \xe8\xe7\xee\xe1\xf0\xe0\xe6\xe5\xed\xe8\xe8",
      "Error at a finding of a code on the image"},
     {3, "\xce\xf8\xe8\xe1\xea\xe0 \xe4\xe5\xea\xee\xe4\xe8\xf0\xee\xe2\xe0\xed\xe8\xff",
      "Error of decoding"},
@@ -18,10 +20,13 @@ constexpr contract::MessageRow kMessages[] = {
 
 } // namespace
 
-MODULE_EXPORT int Version() { return 1010; }
+MODULE_EXPORT int Version() {
+    return 1010;
+}
 
 MODULE_EXPORT void Info(char* description) {
-    contract::WriteText(description, contract::kMessageSize, "Library for reading and writing Data Matrix codes.");
+    contract::WriteText(description, contract::kMessageSize,
+                        "Library for reading and writing Data Matrix codes.");
 }
 
 MODULE_EXPORT void ErrorsInfo(int code, int language, char* message) {

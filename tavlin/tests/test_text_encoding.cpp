@@ -54,3 +54,28 @@ TEST(TextEncoding, LineEnds) {
     EXPECT_EQ(LfToCrLf("a\nb\n"), "a\r\nb\r\n");
     EXPECT_EQ(LfToCrLf("one"), "one");
 }
+
+// Every plane: four bytes from U+10000 on (RFC 3629, 3); what is no character becomes U+FFFD.
+TEST(TextEncoding, AppendUtf8WritesEveryCodePoint) {
+    const struct {
+        std::uint32_t code;
+        std::string utf8;
+    } cases[] = {
+        {0x41, "A"},
+        {0xE9, "\xC3\xA9"},
+        {0x416, "\xD0\x96"},
+        {0xFFFD, "\xEF\xBF\xBD"},
+        {0x10000, "\xF0\x90\x80\x80"},
+        {0x1F600, "\xF0\x9F\x98\x80"},
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+        {0xD800, "\xEF\xBF\xBD"},
+        {0x110000, "\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        AppendUtf8(out, c.code);
+        EXPECT_EQ(out, c.utf8) << std::hex << c.code;
+        std::uint32_t back = 0;
+        EXPECT_EQ(Utf8SequenceLength(out, 0, back), out.size()) << std::hex << c.code;
+    }
+}

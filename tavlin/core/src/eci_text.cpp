@@ -15,7 +15,15 @@ namespace {
 // The whole stretch through iconv, or nothing when any byte of it does not convert.
 std::optional<std::string> ConvertWithIconv(std::string_view bytes, std::string_view charset) {
     const std::string from(charset);
-    iconv_t converter = iconv_open("UTF-8", from.c_str());
+    // Closed however the conversion ends, an allocation that throws included.
+    struct Converter {
+        iconv_t handle;
+        ~Converter() {
+            if (handle != reinterpret_cast<iconv_t>(-1))
+                iconv_close(handle);
+        }
+    } const holder{iconv_open("UTF-8", from.c_str())};
+    const iconv_t converter = holder.handle;
     if (converter == reinterpret_cast<iconv_t>(-1))
         return std::nullopt;
     std::string in(bytes);
@@ -28,7 +36,6 @@ std::optional<std::string> ConvertWithIconv(std::string_view bytes, std::string_
     const bool complete =
         done != static_cast<size_t>(-1) && inLeft == 0 &&
         iconv(converter, nullptr, nullptr, &outPointer, &outLeft) != static_cast<size_t>(-1);
-    iconv_close(converter);
     if (!complete)
         return std::nullopt;
     out.resize(out.size() - outLeft);

@@ -25,14 +25,14 @@ std::string SymbolBytesToUtf8(std::string_view bytes);
 // themselves.
 std::string Utf8ToSymbolBytes(std::string_view utf8);
 
-// Line ends for the text box: "\r\n" becomes "\n". And back: "\n" becomes "\r\n".
-// Appends one code point (below U+10000) as UTF-8.
+// Appends one code point as UTF-8; a surrogate or a value past U+10FFFF as U+FFFD.
 void AppendUtf8(std::string& out, std::uint32_t code);
 
 // Length of the well-formed UTF-8 sequence starting at text[i] (its code point in code), or 0
 // when there is none: overlong forms, surrogates and code points above U+10FFFF are refused.
 std::size_t Utf8SequenceLength(std::string_view text, std::size_t i, std::uint32_t& code);
 
+// Line ends for the text box: "\r\n" becomes "\n". And back: "\n" becomes "\r\n".
 std::string CrLfToLf(std::string_view text);
 std::string LfToCrLf(std::string_view text);
 
