@@ -58,7 +58,8 @@ struct EncodeReport {
 };
 
 // Bytes of the symbol buffer for a module size: enough for the largest symbol any module
-// draws (151 x 151 and its quiet zone) and never less than 2,000,000. 0 when the module size is absurdly large.
+// draws (151 x 151 and its quiet zone) and never less than 2,000,000. 0 when the module size is
+// absurdly large.
 std::size_t SymbolBufferBytes(int moduleSize);
 
 // Encode on the first active module exporting it; indexes of -1 mean "nothing selected".
