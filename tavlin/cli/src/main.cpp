@@ -7,6 +7,7 @@
 #include "cli_options.h"
 #include "commands.h"
 #include "program_context.h"
+#include "tavlin/version.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ int Run(int argc, char** argv) {
     }
     switch (line.Chosen) {
     case Command::Version:
-        std::puts("tavlin-cli 1.0");
+        std::printf("tavlin-cli %s\n", std::string(tavlin::kProgramVersionText).c_str());
         return kExitAllRead;
     case Command::Recognize:
     case Command::Decode:

@@ -23,6 +23,12 @@ TEST(CliUsage, HelpDescribesEveryCommandAndSucceeds) {
         EXPECT_NE(encode.Out.find(option), std::string::npos) << option;
 }
 
+TEST(CliUsage, VersionIsTheProgramsOne) {
+    const RunResult run = RunCli({"--version"});
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out, "tavlin-cli 1.010\n");
+}
+
 TEST(CliUsage, BadUsageExitsWithTwoAndSaysWhy) {
     const std::string sample = kSample.string();
     struct Case {

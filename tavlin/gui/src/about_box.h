@@ -13,9 +13,8 @@ class TForm1;
 class TOKBottomDlg1 : public QDialog {
     Q_OBJECT
   public:
-    static constexpr int kProgramVersion = 1010; // version times 1000
-    static const char* const kFirstAddress;      // Data Matrix symbology standard
-    static const char* const kSecondAddress;     // Aztec symbology standard
+    static const char* const kFirstAddress;  // Data Matrix symbology standard
+    static const char* const kSecondAddress; // Aztec symbology standard
 
     explicit TOKBottomDlg1(QWidget* parent);
     void ApplyTexts(const TForm1& form);
