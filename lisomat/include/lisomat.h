@@ -135,6 +135,10 @@ LISOMAT_API int SaveDF(const char* path, IMG img);
 LISOMAT_API IMG OpenGraphFile(const char* path);
 LISOMAT_API HBITMAP LoadPictureFile(const char* path); // null on any failure
 LISOMAT_API void DeletePictureFile(HBITMAP bitmap);    // accepts null
+// Why a picture file would or would not load, from its header alone: 0 it is within the
+// limits above (width and height set), 1 it is no picture file the decoder knows, 2 the
+// picture or the file is too large (width and height set when the header told them).
+LISOMAT_API int CheckPictureFile(const char* path, int* width, int* height);
 
 // ---------------------------------------------------------------------------------------
 // Binarisation, morphology and border marking

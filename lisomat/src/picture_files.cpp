@@ -182,6 +182,35 @@ HBITMAP LoadPictureFile(const char* path) {
     }
 }
 
+int CheckPictureFile(const char* path, int* width, int* height) {
+    constexpr int kKnown = 0, kUnknown = 1, kTooLarge = 2;
+    if (width != nullptr)
+        *width = 0;
+    if (height != nullptr)
+        *height = 0;
+    if (path == nullptr || *path == '\0')
+        return kUnknown;
+    SilenceDecoder();
+    FileHandle file(std::fopen(path, "rb"));
+    if (!file || std::fseek(file.get(), 0, SEEK_END) != 0)
+        return kUnknown;
+    const long size = std::ftell(file.get());
+    if (size > kMaxPictureFileBytes)
+        return kTooLarge;
+    file.reset();
+    l_int32 format = 0, w = 0, h = 0, bps = 0, spp = 0, colormapped = 0;
+    {
+        const StderrMuted muted;
+        if (size <= 0 || pixReadHeader(path, &format, &w, &h, &bps, &spp, &colormapped) != 0)
+            return kUnknown;
+    }
+    if (width != nullptr)
+        *width = w;
+    if (height != nullptr)
+        *height = h;
+    return PictureSizeAllowed(w, h) ? kKnown : kTooLarge;
+}
+
 void DeletePictureFile(HBITMAP bitmap) {
     if (bitmap == nullptr)
         return;

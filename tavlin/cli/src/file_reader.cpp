@@ -3,6 +3,7 @@
 #include <chrono>
 #include <exception>
 
+#include "failure_depth.h"
 #include "picture_loading.h"
 #include "picture_variants.h"
 #include "program_context.h"
@@ -113,13 +114,22 @@ bool FileReader::TryAttempt(const Picture24& picture, const PrepareOptions& opti
             outcome.Message = report.TooLarge ? setup_.TooLargeText : setup_.NotReadText;
             return false;
         }
-        outcome.Result = report.Result;
-        outcome.Module = ModuleStem(modules_.ModuleNames[module]);
+        const std::string stem = ModuleStem(modules_.ModuleNames[module]);
         if (report.Result == contract::kSuccess) {
+            outcome.Result = report.Result;
+            outcome.Module = stem;
             RecordSuccess(report, outcome);
             return true;
         }
-        outcome.Message = ModuleMessage(report);
+        // Of several failures the one from the module that got furthest is reported: an Aztec
+        // symbol with damaged data says more through an Aztec module than "not found" through
+        // a Data Matrix module tried after it.
+        if (outcome.Module.empty() ||
+            DepthOfFailure(stem, report.Result) > DepthOfFailure(outcome.Module, outcome.Result)) {
+            outcome.Result = report.Result;
+            outcome.Module = stem;
+            outcome.Message = ModuleMessage(report);
+        }
     }
     return false;
 }

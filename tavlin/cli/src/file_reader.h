@@ -36,9 +36,11 @@ enum class FileStatus { Read, NotRead, Unreadable };
 struct FileOutcome {
     std::string File;
     FileStatus Status = FileStatus::NotRead;
-    int Result = -1;    // 0 when read, else the last module's code, -1 or -10
-    std::string Module; // stem of the module that read it, or whose answer is reported
-    std::string Text;   // decoded bytes
+    int Result = -1; // 0 when read, else the reported module's code, -1 or -10
+    // Stem of the module that read it, or whose answer is reported: the one that got furthest
+    // (DepthOfFailure), the first tried of equals.
+    std::string Module;
+    std::string Text; // decoded bytes
     // Corners in the file's pixel coordinates, origin top left (Recognize only).
     std::optional<std::array<int, 8>> Corners;
     // GS1, ECI, structured append and the symbology identifier, when the module that read

@@ -73,6 +73,10 @@ std::string OutcomeJson(const FileOutcome& outcome) {
 }
 
 std::string OutcomeText(const FileOutcome& outcome, bool labelled, bool raw) {
+    // Raw bytes of one picture are exactly the symbol's: a line end added would be taken for
+    // part of them. Several pictures' texts still need their labels and line ends apart.
+    if (raw && !labelled)
+        return outcome.Text;
     std::string line = labelled ? outcome.File + ": " : std::string();
     line += raw ? outcome.Text : ShownText(outcome);
     line += "\n";

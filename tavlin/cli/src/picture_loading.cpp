@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "output_lock.h"
 #include "tavlin/exif_orientation.h"
@@ -26,6 +27,18 @@ std::string OpenFailure(const std::string& path) {
     return {};
 }
 
+// The loader refuses without saying why; its header check tells a picture beyond the size
+// limit from a file that is no picture at all.
+std::string WhyNotLoaded(const std::string& path) {
+    int width = 0, height = 0;
+    if (lisomat::CheckPictureFile(path.c_str(), &width, &height) != 2)
+        return "not a picture that can be loaded";
+    if (width <= 0 || height <= 0)
+        return "too large: the file is larger than 1 GiB";
+    return "too large: " + std::to_string(width) + " x " + std::to_string(height) +
+           " pixels, more than the 200 megapixels a picture may have";
+}
+
 } // namespace
 
 std::optional<Picture24> LoadPicture(const std::string& path, std::string& cause) {
@@ -38,7 +51,7 @@ std::optional<Picture24> LoadPicture(const std::string& path, std::string& cause
         bitmap = lisomat::LoadPictureFile(path.c_str());
     }
     if (bitmap == nullptr) {
-        cause = "not a picture that can be loaded";
+        cause = WhyNotLoaded(path);
         return std::nullopt;
     }
     // A photograph shows as the camera was held: corners then match what the user sees.

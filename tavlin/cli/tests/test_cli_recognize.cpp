@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <set>
 #include <utility>
+#include <vector>
+
+#include <zlib.h>
 
 #include "cli_test_support.h"
 
@@ -40,6 +43,49 @@ std::string BlankPicture(const TempDir& dir) {
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
+}
+
+// A PNG chunk: length, type, data and the CRC of type and data (ISO/IEC 15948, 5.3).
+std::string PngChunk(const char* type, const std::string& data) {
+    std::string chunk;
+    for (const int shift : {24, 16, 8, 0})
+        chunk.push_back(static_cast<char>(data.size() >> shift));
+    const std::string body = type + data;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size());
+    chunk += body;
+    for (const int shift : {24, 16, 8, 0})
+        chunk.push_back(static_cast<char>(crc >> shift));
+    return chunk;
+}
+
+// A white one-bit gray PNG of width x height pixels, every row compressed in one stream.
+std::string WhitePng(int width, int height) {
+    std::string header;
+    for (const int value : {width, height})
+        for (const int shift : {24, 16, 8, 0})
+            header.push_back(static_cast<char>(value >> shift));
+    header +=
+        std::string("\x01\x00\x00\x00\x00", 5); // 1 bit, gray, deflate, no filter, no interlace
+    std::string row(1 + (width + 7) / 8, '\xff');
+    row[0] = 0; // filter type none
+    z_stream stream{};
+    deflateInit(&stream, Z_BEST_COMPRESSION);
+    std::string compressed;
+    std::vector<unsigned char> out(1 << 16);
+    for (int y = 0; y <= height; ++y) {
+        stream.next_in = reinterpret_cast<Bytef*>(row.data());
+        stream.avail_in = y < height ? static_cast<uInt>(row.size()) : 0;
+        const int flush = y < height ? Z_NO_FLUSH : Z_FINISH;
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = static_cast<uInt>(out.size());
+            deflate(&stream, flush);
+            compressed.append(reinterpret_cast<char*>(out.data()), out.size() - stream.avail_out);
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) +
+           PngChunk("IDAT", compressed) + PngChunk("IEND", "");
 }
 
 } // namespace
@@ -141,14 +187,64 @@ TEST(CliRecognize, TextIsConvertedFromLatin1UnlessRawAndJsonIsEscaped) {
 
     const RunResult human = RunCli({"recognize", symbol});
     EXPECT_EQ(human.Out, text + "\n") << human.Err;
+    // Raw output is the symbol's bytes and nothing else; several pictures keep labels and lines.
     const RunResult raw = RunCli({"recognize", "--raw", symbol});
-    EXPECT_EQ(raw.Out, "caf\xE9 \"quoted\" back\\slash\ttab\n");
+    EXPECT_EQ(raw.Out, "caf\xE9 \"quoted\" back\\slash\ttab");
+    const RunResult rawTwo = RunCli({"recognize", "--raw", symbol, symbol});
+    EXPECT_EQ(rawTwo.Out, symbol + ": caf\xE9 \"quoted\" back\\slash\ttab\n" + symbol +
+                              ": caf\xE9 \"quoted\" back\\slash\ttab\n");
     const RunResult json = RunCli({"recognize", "--json", symbol});
     EXPECT_TRUE(Contains(json.Out, R"(\"quoted\" back\\slash\ttab)")) << json.Out;
     const auto objects = JsonLines(json);
     ASSERT_EQ(objects.size(), 1u);
     ASSERT_TRUE(objects[0].has_value()) << json.Out;
     EXPECT_EQ((*objects[0])["text"].String(), text);
+}
+
+// With every module tried, a failure reports the module that got furthest into the picture, not
+// merely the last one tried.
+TEST(CliRecognize, ModuleAllReportsTheMostInformativeFailure) {
+    const fs::path aztec = kCorpus / "aztec" / "hello.png";
+    if (!fs::exists(aztec))
+        GTEST_SKIP() << "no corpus";
+    const RunResult brisol = RunCli({"recognize", "--json", "--module", "brisol_1", aztec});
+    const auto alone = JsonLines(brisol);
+    ASSERT_EQ(alone.size(), 1u);
+    ASSERT_TRUE(alone[0].has_value()) << brisol.Out;
+    if ((*alone[0])["result"].Number() == 0)
+        GTEST_SKIP() << "brisol_1 reads this picture now; the case needs a damaged Aztec symbol";
+    const RunResult all = RunCli({"recognize", "--json", "--module", "all", aztec});
+    const auto objects = JsonLines(all);
+    ASSERT_EQ(objects.size(), 1u);
+    ASSERT_TRUE(objects[0].has_value()) << all.Out;
+    const Json& outcome = *objects[0];
+    if (outcome["result"].Number() == 0)
+        GTEST_SKIP() << "another module reads this picture now";
+    // brisol_1 found the bullseye and failed on the data; quendil, tried last, found nothing.
+    EXPECT_EQ((*alone[0])["message"].String(), "A Mistake of decoding of the data");
+    EXPECT_EQ(outcome["module"].String(), "brisol_1");
+    EXPECT_EQ(outcome["message"].String(), "A Mistake of decoding of the data");
+    EXPECT_TRUE(Contains(all.Err, "A Mistake of decoding of the data (brisol_1, code 9)"))
+        << all.Err;
+}
+
+// A picture past the loader's 200-megapixel limit is refused for its size, not taken for a file
+// that is no picture.
+TEST(CliRecognize, HugePictureIsReportedAsTooLarge) {
+    TempDir dir;
+    const std::string huge = dir / "huge.png";
+    WriteFile(huge, WhitePng(20000, 20000));
+    const std::string small = dir / "small.png";
+    WriteFile(small, WhitePng(64, 48));
+    const RunResult run = RunCli({"recognize", "--json", huge, small});
+    const auto objects = JsonLines(run);
+    ASSERT_EQ(objects.size(), 2u) << run.Out;
+    ASSERT_TRUE(objects[0].has_value() && objects[1].has_value()) << run.Out;
+    EXPECT_TRUE(Contains((*objects[0])["error"].String(), "too large: 20000 x 20000 pixels"))
+        << run.Out;
+    // The same writer's small picture loads: what refused the large one was its size.
+    EXPECT_EQ(objects[1]->Object().count("error"), 0u) << run.Out;
+    EXPECT_TRUE(Contains(run.Err, huge + ": cannot load the picture: too large")) << run.Err;
 }
 
 TEST(CliRecognize, ThresholdAdaptiveAndBlockReachThePreparation) {
