@@ -3,6 +3,7 @@
 #include "tavlin/key_file.h"
 
 #include <fstream>
+#include <sstream>
 
 namespace tavlin {
 namespace {
@@ -36,6 +37,11 @@ int KeyTable::ReadKeyFile(const std::string& path) {
         return 1;
     ReadFromStream(in);
     return 0;
+}
+
+void KeyTable::ReadKeyText(const std::string& bytes) {
+    std::istringstream in(bytes);
+    ReadFromStream(in);
 }
 
 void KeyTable::ReadFromStream(std::istream& in) {

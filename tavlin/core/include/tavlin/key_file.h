@@ -21,6 +21,8 @@ class KeyTable {
 
     // 0 when the file was read, 1 when it cannot be opened (the table is then left as it was).
     int ReadKeyFile(const std::string& path);
+    // The same from the bytes of such a file held in memory.
+    void ReadKeyText(const std::string& bytes);
 
     // Value of the first entry, in table order, whose key equals key exactly; empty when none.
     std::string GetText(std::string_view key) const;
