@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "main_form.h"
+#include "tavlin/version.h"
 #include "vcl_controls.h"
 
 namespace tavlin {
@@ -72,6 +73,9 @@ QPixmap AboutPicture() {
 
 TOKBottomDlg1::TOKBottomDlg1(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("OKBottomDlg1"));
+    // Laid out for the main window's design font; a window does not inherit its owner's font.
+    if (parent != nullptr)
+        setFont(parent->font());
     setFixedSize(300, 232);
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));

@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include "about_box.h"
+#include "built_in_texts.h"
 #include "button_glyphs.h"
 #include "settings_dialog.h"
 #include "tavlin/text_encoding.h"
@@ -142,10 +143,10 @@ void TForm1::BuildPictures(QWidget* parent) {
         return frame;
     };
     Panel1 = panel("Panel1", QRect(8, 72, 353, 330));
-    Image1 = Named(new StretchedImage(Panel1), "Image1");
+    Image1 = Named(new PictureView(Panel1), "Image1");
     Image1->setGeometry(8, 8, 329, 313);
     Panel2 = panel("Panel2", QRect(368, 72, 353, 330));
-    Image2 = Named(new StretchedImage(Panel2), "Image2");
+    Image2 = Named(new PictureView(Panel2), "Image2");
     Image2->setGeometry(8, 8, 329, 313);
 }
 
@@ -154,6 +155,12 @@ void TForm1::BuildMenu() {
     File11 = Named(menuBar()->addMenu(QString()), "File11");
     File111 = Named(File11->addAction(QString(), this, &TForm1::File111Click), "File111");
     File121 = Named(File11->addAction(QString(), this, &TForm1::File121Click), "File121");
+    File151 = Named(File11->addAction(QString(), this, &TForm1::File151Click), "File151");
+    File111->setShortcut(QKeySequence::Open);
+    File121->setShortcut(QKeySequence::Save);
+    // Inside the text box Ctrl+C copies its selection, as every text box does; elsewhere the
+    // window copies the whole text.
+    File151->setShortcut(QKeySequence::Copy);
     File131 = Named(File11->addAction(QString(), this, &TForm1::File131Click), "File131");
     Named(File11->addSeparator(), "N1");
     File141 = Named(File11->addAction(QString(), this, &TForm1::File141Click), "File141");
@@ -167,10 +174,31 @@ void TForm1::FormCreate() {
     settings = Settings{}; // the defaults stand when the settings file cannot be read
     LoadSettings(workDir + "/data/config.dat", table, settings);
     FirstShow = true;
-    table.ReadKeyFile(workDir + "/data/text." + settings.Lang);
+    ReadLanguageTexts();
     modules.Discover(workDir, settings.WorkDll);
+    if (modules.ModuleCount == 0)
+        startProblems << GetText("MES14") + QString::fromStdString(workDir + "/dll");
     TrackBar1->setValue(12);
     ShowStatus(GetText("MES1"));
+}
+
+// The language file of the settings; without it the English texts built into the program,
+// so that the window keeps its menus and captions, and the user is told which file is amiss.
+void TForm1::ReadLanguageTexts() {
+    const std::string path = workDir + "/data/text." + settings.Lang;
+    if (table.ReadKeyFile(path) == 0)
+        return;
+    table.ReadKeyText(BuiltInEnglishTexts());
+    startProblems << GetText("MES13") + QString::fromStdString(path);
+}
+
+void TForm1::ReportStartProblems() {
+    if (startProblems.isEmpty())
+        return;
+    const QString text = startProblems.join(QLatin1Char('\n'));
+    startProblems.clear();
+    ShowStatus(text);
+    ShowMessageBox(this, QMessageBox::Warning, GetText("WARNING"), text);
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -186,6 +214,8 @@ void TForm1::FormShow() {
     OKBottomDlg->FillModuleList(modules);
     if (modules.ActiveModule >= 0)
         FillEncoderLists();
+    // Told once the window stands, so that the box has a window to belong to.
+    QTimer::singleShot(0, this, &TForm1::ReportStartProblems);
 }
 
 // The layout follows the client area: its size plus the design frame and status bar gives
@@ -258,6 +288,7 @@ void TForm1::ApplyTexts() {
     const std::pair<QAction*, const char*> menuTexts[] = {{File11->menuAction(), "F1F"},
                                                           {File111, "F11F"},
                                                           {File121, "F12F"},
+                                                          {File151, "F15F"},
                                                           {File131, "F13F"},
                                                           {File141, "F14F"},
                                                           {File21->menuAction(), "F2F"},

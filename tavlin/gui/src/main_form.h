@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QStringList>
 #include <QTimer>
 
 #include "tavlin/key_file.h"
@@ -23,7 +24,8 @@ namespace tavlin {
 
 struct ReadingReport;
 
-class StretchedImage;
+class HelpWindow;
+class PictureView;
 class TOKBottomDlg;
 class TOKBottomDlg1;
 
@@ -51,9 +53,11 @@ class TForm1 : public QMainWindow {
     void UpdateCaption();
 
     // Opening and saving without the file dialogs (drops, the clipboard and tests use these).
+    // Saving writes the format the name ends in (.png, .bmp), else the chosen filter's, and
+    // adds that extension; the status line says where the picture went.
     bool OpenPicture(const QString& path);
     bool OpenImage(const QImage& image, const QString& origin);
-    bool SaveRightPicture(const QString& chosenName);
+    bool SaveRightPicture(const QString& chosenName, const QString& chosenFilter = {});
 
     // State, for the dialogs and for tests.
     const std::string& WorkDir() const { return workDir; }
@@ -63,14 +67,16 @@ class TForm1 : public QMainWindow {
     int StatusTicks() const { return statusTicks; }
     TOKBottomDlg* SettingsDialog() const { return OKBottomDlg; }
     TOKBottomDlg1* AboutBox() const { return OKBottomDlg1; }
-    StretchedImage* LeftImage() const { return Image1; }
-    StretchedImage* RightImage() const { return Image2; }
+    PictureView* LeftImage() const { return Image1; }
+    PictureView* RightImage() const { return Image2; }
+    HelpWindow* HelpPages() const { return helpWindow; }
 
   public slots:
     void File111Click();      // open picture
     void File121Click();      // save picture
     void File131Click();      // settings
     void File141Click();      // exit
+    void File151Click();      // copy the text to the clipboard
     void File211Click();      // help
     void File221Click();      // About
     void SpeedButton1Click(); // recognise
@@ -98,7 +104,11 @@ class TForm1 : public QMainWindow {
     void BuildMenu();
     PrepareOptions CurrentPrepareOptions() const;
     void ShowError(const char* key);
-    void ShowReadingOutcome(const ReadingReport& report);
+    void ShowReadingOutcome(const ReadingReport& report, const char* exportName);
+    QString FailureStatus(const ReadingReport& report, const char* exportName) const;
+    void ClearResult();
+    void ReadLanguageTexts();
+    void ReportStartProblems();
 
     std::string workDir;
     Settings settings;
@@ -108,6 +118,8 @@ class TForm1 : public QMainWindow {
     QString statusText;
     int statusTicks = 0;
     bool closed = false;
+    QString shownResult;       // the text a reading put into Memo1, until it is edited
+    QStringList startProblems; // what the working folder lacks, told once the window shows
 
     QWidget* client = nullptr;
     QGroupBox* GroupBox1 = nullptr;
@@ -126,9 +138,9 @@ class TForm1 : public QMainWindow {
     QLabel* Label5 = nullptr;
     QToolButton* SpeedButton3 = nullptr;
     QWidget* Panel1 = nullptr;
-    StretchedImage* Image1 = nullptr;
+    PictureView* Image1 = nullptr;
     QWidget* Panel2 = nullptr;
-    StretchedImage* Image2 = nullptr;
+    PictureView* Image2 = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
     QTimer Timer1;
     QMenu* File11 = nullptr;
@@ -137,10 +149,12 @@ class TForm1 : public QMainWindow {
     QAction* File121 = nullptr;
     QAction* File131 = nullptr;
     QAction* File141 = nullptr;
+    QAction* File151 = nullptr;
     QAction* File211 = nullptr;
     QAction* File221 = nullptr;
     TOKBottomDlg* OKBottomDlg = nullptr;
     TOKBottomDlg1* OKBottomDlg1 = nullptr;
+    HelpWindow* helpWindow = nullptr; // made when help first needs a window of its own
 };
 
 } // namespace tavlin

@@ -6,6 +6,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSlider>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "about_box.h"
+#include "help_window.h"
 #include "main_form.h"
 #include "settings_dialog.h"
 #include "tavlin/bitmap_file.h"
@@ -29,6 +31,34 @@ namespace {
 const char* const kPictureFilter =
     "Pictures (*.bmp *.dib *.png *.jpg *.jpeg *.gif *.tif *.tiff *.pnm *.pbm *.pgm *.ppm "
     "*.webp);;All files (*)";
+
+// What the right-hand picture can be saved as; the first is offered first.
+const char* const kSaveFilters = "PNG (*.png);;BMP (*.bmp)";
+
+enum class SaveFormat { Png, Bmp };
+
+// The file to write and its format: the one the name ends in, else the chosen filter's, whose
+// extension is then added.
+std::pair<QString, SaveFormat> SaveTarget(const QString& name, const QString& filter) {
+    const QString lower = name.toLower();
+    if (lower.endsWith(QStringLiteral(".png")))
+        return {name, SaveFormat::Png};
+    if (lower.endsWith(QStringLiteral(".bmp")))
+        return {name, SaveFormat::Bmp};
+    if (filter.contains(QStringLiteral("*.bmp")))
+        return {name + QStringLiteral(".bmp"), SaveFormat::Bmp};
+    return {name + QStringLiteral(".png"), SaveFormat::Png};
+}
+
+// File names of the loaded modules, other than the active one, that export name.
+QStringList OtherModulesWith(const ModuleTable& modules, const char* name) {
+    QStringList names;
+    for (int i = 0; i < modules.ModuleCount; ++i)
+        if (i != modules.ActiveModule && modules.ModuleLoaded[i] &&
+            modules.Lookup(i, name) != nullptr)
+            names << QString::fromStdString(modules.ModuleNames[i]);
+    return names;
+}
 
 QString FirstLocalFile(const QMimeData* mime) {
     if (mime == nullptr || !mime->hasUrls())
@@ -56,6 +86,7 @@ bool TForm1::OpenPicture(const QString& path) {
         lisomat::DeletePictureFile(bitmap);
     }
     Image1->SetPicture(std::move(picture));
+    ClearResult(); // whatever was read belonged to the previous picture
     if (!Image1->HasPicture()) {
         ShowMessageBox(this, QMessageBox::Critical, GetText("ERROR"), GetText("MES2"));
         ShowStatus(GetText("MES2"));
@@ -67,6 +98,7 @@ bool TForm1::OpenPicture(const QString& path) {
 
 bool TForm1::OpenImage(const QImage& image, const QString& origin) {
     Image1->SetPicture(FromQImage(image));
+    ClearResult();
     if (!Image1->HasPicture())
         return false;
     ShowStatus(GetText("MES3") + origin);
@@ -96,20 +128,45 @@ void TForm1::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
 }
 
+// The reading shown on the right and in the text box, taken away when another picture comes;
+// text the user typed or changed stays.
+void TForm1::ClearResult() {
+    Image2->Clear();
+    if (!shownResult.isEmpty() && Memo1->toPlainText() == shownResult)
+        Memo1->clear();
+    shownResult.clear();
+}
+
 void TForm1::File121Click() {
     if (!Image2->HasPicture())
         return;
-    const QString name =
-        QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("Bitmaps (*.bmp)"));
+    QString filter;
+    const QString name = QFileDialog::getSaveFileName(this, QString(), QString(),
+                                                      QString::fromLatin1(kSaveFilters), &filter);
     if (!name.isEmpty())
-        SaveRightPicture(name);
+        SaveRightPicture(name, filter);
 }
 
-bool TForm1::SaveRightPicture(const QString& chosenName) {
+bool TForm1::SaveRightPicture(const QString& chosenName, const QString& chosenFilter) {
     if (!Image2->HasPicture())
         return false;
-    const std::string path = BitmapSaveName(chosenName.toLocal8Bit().toStdString());
-    return SaveBitmapFile(path, Image2->Picture());
+    const auto [path, format] = SaveTarget(chosenName, chosenFilter);
+    const bool saved = format == SaveFormat::Bmp
+                           ? SaveBitmapFile(path.toLocal8Bit().toStdString(), Image2->Picture())
+                           : ToQImage(Image2->Picture()).save(path, "PNG");
+    if (!saved) {
+        const QString text = GetText("MES18") + path;
+        ShowStatus(text);
+        ShowMessageBox(this, QMessageBox::Critical, GetText("ERROR"), text);
+        return false;
+    }
+    ShowStatus(GetText("MES17") + path);
+    return true;
+}
+
+void TForm1::File151Click() {
+    QApplication::clipboard()->setText(Memo1->toPlainText());
+    ShowStatus(GetText("MES20"));
 }
 
 PrepareOptions TForm1::CurrentPrepareOptions() const {
@@ -127,40 +184,58 @@ void TForm1::ShowError(const char* key) {
     ShowMessageBox(this, QMessageBox::Critical, GetText("ERROR"), GetText(key));
 }
 
-// What a reading gives the window: the module's message in the status line, the text, the
-// display picture; nothing when the picture could not be prepared, an error when too large.
-void TForm1::ShowReadingOutcome(const ReadingReport& report) {
+// What a reading gives the window: the text, the display picture, and in the status line the
+// outcome; nothing when the picture could not be prepared, an error when too large.
+void TForm1::ShowReadingOutcome(const ReadingReport& report, const char* exportName) {
     if (!report.Prepared)
         return;
     if (report.TooLarge)
         return ShowError("MES12");
-    if (report.ModuleMessage)
-        ShowStatus(QString::fromStdString(Cp1251ToUtf8(*report.ModuleMessage)));
     Memo1->clear();
-    const int result = report.Result;
-    if (result == contract::kSuccess) {
+    shownResult.clear();
+    if (report.Result == contract::kSuccess) {
         Memo1->setPlainText(QString::fromStdString(CrLfToLf(DisplayText(report))));
+        shownResult = Memo1->toPlainText();
         ShowStatus(GetText("MES4"));
-    } else if (result == contract::kInternalError) {
-        ShowStatus(GetText("MES5"));
-    } else if (result == contract::kEscapedError) {
-        ShowStatus(GetText("MES6"));
+    } else {
+        ShowStatus(FailureStatus(report, exportName));
     }
     Image2->SetPicture(report.Display);
+}
+
+// Why nothing was read, which module tried, and which other modules could: a symbol of another
+// symbology fails in the active module with a message about finding, not about the symbology.
+QString TForm1::FailureStatus(const ReadingReport& report, const char* exportName) const {
+    QString text = report.Result == contract::kEscapedError ? GetText("MES6")
+                   : report.Result != contract::kInternalError && report.ModuleMessage &&
+                           !report.ModuleMessage->empty()
+                       ? QString::fromStdString(Cp1251ToUtf8(*report.ModuleMessage))
+                       : GetText("MES5");
+    const int active = modules.ActiveModule;
+    if (active < 0 || active >= modules.ModuleCount)
+        return text;
+    text += QStringLiteral(" (") + QString::fromStdString(modules.ModuleNames[active]) +
+            QStringLiteral(")");
+    const QStringList others = OtherModulesWith(modules, exportName);
+    if (!others.isEmpty())
+        text += QStringLiteral(". ") + GetText("MES15") + others.join(QStringLiteral(", "));
+    return text;
 }
 
 void TForm1::SpeedButton1Click() {
     if (!Image1->HasPicture())
         return;
     ShowReadingOutcome(RunRecognition(modules, Image1->Picture(), CurrentPrepareOptions(),
-                                      {settings.MaxCodeX, settings.MaxCodeY}, settings.Lang, true));
+                                      {settings.MaxCodeX, settings.MaxCodeY}, settings.Lang, true),
+                       contract::kRecognize);
 }
 
 void TForm1::SpeedButton2Click() {
     if (!Image1->HasPicture())
         return;
     ShowReadingOutcome(RunDecoding(modules, Image1->Picture(), CurrentPrepareOptions(),
-                                   {settings.MaxCodeX, settings.MaxCodeY}, settings.Lang));
+                                   {settings.MaxCodeX, settings.MaxCodeY}, settings.Lang),
+                       contract::kDecode);
 }
 
 void TForm1::SpeedButton3Click() {
@@ -168,11 +243,16 @@ void TForm1::SpeedButton3Click() {
     const EncodeReport report =
         RunEncoding(modules, text, settings.Cells, ComboBox2->currentIndex(),
                     ComboBox3->currentIndex(), ComboBox4->currentIndex());
-    if (!report.Called)
-        return;
+    if (!report.Called) {
+        // The active module draws no symbols: say so, and which modules do.
+        const QStringList able = OtherModulesWith(modules, contract::kEncode);
+        return ShowStatus(GetText("MES16") +
+                          (able.isEmpty() ? GetText("NONE") : able.join(QStringLiteral(", "))));
+    }
     if (report.Result != contract::kSuccess)
         return ShowError("MES11");
     Image2->SetPicture(report.Symbol);
+    shownResult.clear(); // the text box holds the text drawn, not a reading
     ShowStatus(GetText("MES10"));
 }
 
@@ -183,13 +263,34 @@ void TForm1::File131Click() {
     if (accepted && OKBottomDlg->LanguageEntry() != remembered) {
         settings.Lang = OKBottomDlg->LanguageEntry() == 1 ? "ru" : "en";
         ReadKeyFile(workDir + "/data/text." + settings.Lang);
+        // The texts empty the encoding lists; the active module fills them again, and the
+        // choices made stay chosen.
+        const int chosen[] = {ComboBox2->currentIndex(), ComboBox3->currentIndex(),
+                              ComboBox4->currentIndex()};
         ApplyTexts();
+        if (modules.ActiveModule >= 0) {
+            FillEncoderLists();
+            QComboBox* const lists[] = {ComboBox2, ComboBox3, ComboBox4};
+            for (int i = 0; i < 3; ++i)
+                if (chosen[i] >= 0 && chosen[i] < lists[i]->count())
+                    lists[i]->setCurrentIndex(chosen[i]);
+        }
     }
 }
 
 void TForm1::File211Click() {
     const QString page = QString::fromStdString(workDir + "/help/main_" + settings.Lang + ".html");
-    OpenUrl(QUrl::fromLocalFile(page));
+    if (!QFileInfo::exists(page)) {
+        const QString text = GetText("MES19") + page;
+        ShowStatus(text);
+        return ShowMessageBox(this, QMessageBox::Critical, GetText("ERROR"), text);
+    }
+    // Without a browser registered on the desktop, the program shows the page itself.
+    if (OpenUrl(QUrl::fromLocalFile(page)))
+        return;
+    if (helpWindow == nullptr)
+        helpWindow = new HelpWindow(this);
+    helpWindow->ShowPage(QUrl::fromLocalFile(page));
 }
 
 void TForm1::File221Click() {

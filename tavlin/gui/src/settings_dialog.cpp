@@ -41,6 +41,8 @@ void SetLabelText(QLabel* label, const QString& text) {
 
 TOKBottomDlg::TOKBottomDlg(TForm1* owner) : QDialog(owner), form(owner) {
     setObjectName(QStringLiteral("OKBottomDlg"));
+    // Laid out for the main window's design font; a window does not inherit its owner's font.
+    setFont(owner->font());
     setFixedSize(484, 226);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     auto* bevel = Placed(new QFrame(this), "Bevel1", QRect(8, 8, 465, 185));

@@ -1,7 +1,11 @@
 #include "vcl_controls.h"
 
 #include <QDesktopServices>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace tavlin {
@@ -52,23 +56,99 @@ Picture24 FromQImage(const QImage& image) {
     return picture;
 }
 
-StretchedImage::StretchedImage(QWidget* parent) : QWidget(parent) {}
+PictureView::PictureView(QWidget* parent) : QWidget(parent) {
+    setCursor(Qt::OpenHandCursor);
+}
 
-void StretchedImage::SetPicture(Picture24 next) {
+void PictureView::SetPicture(Picture24 next) {
+    const bool sameSize = next.Width == picture.Width && next.Height == picture.Height;
     picture = std::move(next);
     shown = ToQImage(picture);
+    if (!sameSize)
+        FitPicture();
     update();
 }
 
-void StretchedImage::Clear() {
+void PictureView::Clear() {
     SetPicture(Picture24{});
 }
 
-void StretchedImage::paintEvent(QPaintEvent*) {
+double PictureView::FitScale() const {
+    if (shown.isNull())
+        return 1;
+    return std::min(width() / double(shown.width()), height() / double(shown.height()));
+}
+
+QRectF PictureView::PictureRect() const {
+    if (shown.isNull())
+        return {};
+    const double scale = FitScale() * zoom;
+    const QSizeF size(shown.width() * scale, shown.height() * scale);
+    const QPointF centre = QPointF(width() / 2.0, height() / 2.0) + pan;
+    return QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size);
+}
+
+void PictureView::FitPicture() {
+    zoom = 1;
+    pan = {};
+    update();
+}
+
+void PictureView::ZoomAbout(QPointF place, double factor) {
+    const double next = std::clamp(zoom * factor, 1.0, kMaxZoom);
+    if (shown.isNull() || next == zoom)
+        return;
+    // The picture point under place stays there: its offset from the centre scales.
+    const QPointF centre = QPointF(width() / 2.0, height() / 2.0) + pan;
+    const QPointF nextCentre = place + (centre - place) * (next / zoom);
+    zoom = next;
+    pan = zoom == 1 ? QPointF() : nextCentre - QPointF(width() / 2.0, height() / 2.0);
+    update();
+}
+
+void PictureView::paintEvent(QPaintEvent*) {
     if (shown.isNull())
         return;
     QPainter painter(this);
-    painter.drawImage(rect(), shown);
+    // Enlarged modules stay sharp squares; reduced photographs are smoothed.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom * FitScale() < 1);
+    painter.drawImage(PictureRect(), shown);
+}
+
+void PictureView::wheelEvent(QWheelEvent* event) {
+    const double notches = event->angleDelta().y() / 120.0;
+    if (notches == 0 || shown.isNull())
+        return event->ignore();
+    ZoomAbout(event->position(), std::pow(kWheelStep, notches));
+    event->accept();
+}
+
+void PictureView::mousePressEvent(QMouseEvent* event) {
+    // Panning only means something once the picture is larger than the control.
+    if (event->button() != Qt::LeftButton || shown.isNull() || zoom == 1)
+        return QWidget::mousePressEvent(event);
+    dragging = true;
+    dragFrom = event->position();
+    setCursor(Qt::ClosedHandCursor);
+}
+
+void PictureView::mouseMoveEvent(QMouseEvent* event) {
+    if (!dragging)
+        return QWidget::mouseMoveEvent(event);
+    pan += event->position() - dragFrom;
+    dragFrom = event->position();
+    update();
+}
+
+void PictureView::mouseReleaseEvent(QMouseEvent* event) {
+    if (!dragging)
+        return QWidget::mouseReleaseEvent(event);
+    dragging = false;
+    setCursor(Qt::OpenHandCursor);
+}
+
+void PictureView::mouseDoubleClickEvent(QMouseEvent*) {
+    FitPicture();
 }
 
 void SetMessageBoxHandler(MessageBoxHandler handler) {
@@ -89,12 +169,10 @@ void SetUrlOpener(UrlOpener opener) {
     UrlOpenerSlot() = std::move(opener);
 }
 
-void OpenUrl(const QUrl& url) {
-    if (UrlOpenerSlot()) {
-        UrlOpenerSlot()(url);
-        return;
-    }
-    QDesktopServices::openUrl(url);
+bool OpenUrl(const QUrl& url) {
+    if (UrlOpenerSlot())
+        return UrlOpenerSlot()(url);
+    return QDesktopServices::openUrl(url);
 }
 
 } // namespace tavlin

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QImageReader>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSlider>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <dlfcn.h>
 
 #include "gui/gui_support.h"
@@ -83,13 +86,162 @@ TEST_F(FormWorkflows, OpenRecognizeAndSave) {
     Click(form, "SpeedButton1");
     EXPECT_TRUE(MemoText(form).endsWith(QStringLiteral("black=0")));
 
-    for (const char* name : {"result.bmp", "result"}) {
-        ASSERT_TRUE(
-            form.SaveRightPicture(QString::fromStdString((pictures.Path() / name).string())));
-    }
-    EXPECT_TRUE(fs::exists(pictures.Path() / "result.bmp"));
-    EXPECT_FALSE(fs::exists(pictures.Path() / "result.bmp.bmp"));
     EXPECT_TRUE(boxes.Boxes.empty());
+}
+
+// Saving writes the format the name asks for, else the chosen filter's, and says where.
+TEST_F(FormWorkflows, SavingWritesPngOrBmpAndSaysWhere) {
+    WorkFolder work({{"reader.so", TestModule("fake_reader")}}, Config(0));
+    TForm1 form(work.Str());
+    TempDir dir;
+    EXPECT_FALSE(form.SaveRightPicture(QString::fromStdString((dir.Path() / "x.png").string())));
+    ASSERT_TRUE(form.OpenPicture(QString::fromStdString(PictureFile(dir, 40, 30))));
+    Click(form, "SpeedButton1");
+    const struct {
+        const char* name;
+        const char* filter;
+        const char* written;
+        const char* format; // as Qt's reader names it
+    } cases[] = {
+        {"x.png", "BMP (*.bmp)", "x.png", "png"}, // the name wins over the filter
+        {"y.BMP", "", "y.BMP", "bmp"},
+        {"z", "BMP (*.bmp)", "z.bmp", "bmp"},
+        {"w", "PNG (*.png)", "w.png", "png"},
+        {"v", "", "v.png", "png"}, // no filter: the first offered
+        {"u.bmp.png", "", "u.bmp.png", "png"},
+    };
+    for (const auto& c : cases) {
+        const fs::path chosen = dir.Path() / c.name;
+        ASSERT_TRUE(form.SaveRightPicture(QString::fromStdString(chosen.string()),
+                                          QString::fromLatin1(c.filter)))
+            << c.name;
+        const QString written = QString::fromStdString((dir.Path() / c.written).string());
+        EXPECT_EQ(form.StatusText(), QStringLiteral("Picture saved: ") + written) << c.name;
+        QImageReader reader(written);
+        EXPECT_EQ(reader.format(), QByteArray(c.format)) << c.name;
+        const QImage image = reader.read();
+        EXPECT_EQ(image.size(), QSize(40, 30)) << c.name;
+        EXPECT_EQ(qRed(image.pixel(10, 10)), 255) << c.name; // the red outline's corner
+    }
+    EXPECT_FALSE(fs::exists(dir.Path() / "x.png.bmp"));
+    EXPECT_FALSE(fs::exists(dir.Path() / "z.bmp.bmp"));
+
+    const QString nowhere = QString::fromStdString((dir.Path() / "no" / "such" / "a.png").string());
+    EXPECT_FALSE(form.SaveRightPicture(nowhere));
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_EQ(boxes.Boxes[0].Text, QStringLiteral("The picture cannot be saved: ") + nowhere);
+}
+
+// What was read from one picture must not stay on screen beside the next, loaded or not; text
+// the user typed stays.
+TEST_F(FormWorkflows, OpeningAnotherPictureTakesThePreviousResultAway) {
+    WorkFolder work({{"reader.so", TestModule("fake_reader")}}, Config(0));
+    TForm1 form(work.Str());
+    TempDir dir;
+    const QString good = QString::fromStdString(PictureFile(dir, 32, 32));
+    WriteFile(dir.Path() / "broken.png", "no pixels here");
+    const QString broken = QString::fromStdString((dir.Path() / "broken.png").string());
+    for (const QString& next : {broken, good}) {
+        ASSERT_TRUE(form.OpenPicture(good));
+        Click(form, "SpeedButton1");
+        ASSERT_FALSE(MemoText(form).isEmpty());
+        ASSERT_TRUE(form.RightImage()->HasPicture());
+        form.OpenPicture(next);
+        EXPECT_TRUE(MemoText(form).isEmpty()) << next.toStdString();
+        EXPECT_FALSE(form.RightImage()->HasPicture()) << next.toStdString();
+    }
+    Click(form, "SpeedButton1");
+    Child<QPlainTextEdit>(&form, "Memo1")->setPlainText(QStringLiteral("typed by hand"));
+    form.OpenPicture(good);
+    EXPECT_EQ(MemoText(form), QStringLiteral("typed by hand"));
+}
+
+TEST_F(FormWorkflows, CopyPutsTheTextOnTheClipboard) {
+    WorkFolder work({{"reader.so", TestModule("fake_reader")}}, Config(0));
+    TForm1 form(work.Str());
+    TempDir dir;
+    ASSERT_TRUE(form.OpenPicture(QString::fromStdString(PictureFile(dir, 16, 16))));
+    Click(form, "SpeedButton1");
+    QApplication::clipboard()->clear();
+    Child<QAction>(&form, "File151")->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), MemoText(form));
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("16x16")));
+    EXPECT_EQ(form.StatusText(), QStringLiteral("The text was copied to the clipboard"));
+}
+
+// A symbol of another symbology fails in the active module with a message about finding; the
+// status line names the module that tried and the ones that could.
+TEST_F(FormWorkflows, FailureNamesTheModuleAndSuggestsTheOthers) {
+    const fs::path quendil = WorkingModule("quendil");
+    if (!ModuleExports(quendil, "Recognize"))
+        GTEST_SKIP() << "quendil is not built";
+    WorkFolder work({{"a_quendil.so", quendil},
+                     {"b_reader.so", TestModule("fake_reader")},
+                     {"c_broken.so", TestModule("missing")}},
+                    Config(0));
+    TForm1 form(work.Str());
+    TempDir dir;
+    ASSERT_TRUE(form.OpenPicture(QString::fromStdString(PictureFile(dir, 64, 64, 255))));
+    Click(form, "SpeedButton1");
+    EXPECT_EQ(form.StatusText(),
+              QStringLiteral("Error at a finding of a code on the image (a_quendil.so). Other "
+                             "modules to try (Settings, Activate): b_reader.so"));
+    ASSERT_TRUE(form.Modules().MakeActive(1));
+    Click(form, "SpeedButton2"); // the stand-in's Decode fails; quendil also decodes
+    EXPECT_EQ(form.StatusText(),
+              QStringLiteral("Not found (b_reader.so). Other modules to try (Settings, "
+                             "Activate): a_quendil.so"));
+}
+
+TEST_F(FormWorkflows, EncodeWithAModuleThatCannotDrawSaysSo) {
+    WorkFolder work(
+        {{"a_old.so", TestModule("old_format_reader")}, {"b_reader.so", TestModule("fake_reader")}},
+        Config(0));
+    TForm1 form(work.Str());
+    Child<QPlainTextEdit>(&form, "Memo1")->setPlainText(QStringLiteral("abc"));
+    Click(form, "SpeedButton3");
+    EXPECT_EQ(form.StatusText(), QStringLiteral("The active module cannot draw symbols. Modules "
+                                                "that can (Settings, Activate): b_reader.so"));
+    EXPECT_FALSE(form.RightImage()->HasPicture());
+    EXPECT_TRUE(boxes.Boxes.empty());
+}
+
+// The views keep the picture's proportions; the wheel zooms about the cursor, dragging pans and
+// a double click fits the picture again.
+TEST_F(FormWorkflows, PictureViewsKeepTheAspectRatioZoomAndPan) {
+    PictureView view;
+    view.resize(300, 300);
+    view.SetPicture(Picture24::Blank(200, 100));
+    EXPECT_EQ(view.PictureRect(), QRectF(0, 75, 300, 150));
+
+    const QPointF cursor(60, 120); // over picture pixel (40, 30)
+    QWheelEvent wheel(cursor, view.mapToGlobal(cursor), QPoint(), QPoint(0, 240), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&view, &wheel);
+    EXPECT_DOUBLE_EQ(view.Zoom(), 1.25 * 1.25);
+    const QRectF zoomed = view.PictureRect();
+    EXPECT_DOUBLE_EQ(zoomed.width() / zoomed.height(), 2.0);
+    const QPointF underCursor = (cursor - zoomed.topLeft()) / (zoomed.width() / 200);
+    EXPECT_NEAR(underCursor.x(), 40, 1e-9);
+    EXPECT_NEAR(underCursor.y(), 30, 1e-9);
+
+    const auto mouse = [&](QEvent::Type type, QPointF at, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, view.mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(&view, &event);
+    };
+    mouse(QEvent::MouseButtonPress, QPointF(100, 100), Qt::LeftButton);
+    mouse(QEvent::MouseMove, QPointF(130, 90), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPointF(130, 90), Qt::NoButton);
+    EXPECT_EQ(view.PictureRect().topLeft(), zoomed.topLeft() + QPointF(30, -10));
+
+    view.SetPicture(Picture24::Blank(200, 100)); // the same picture read again keeps the view
+    EXPECT_EQ(view.PictureRect().topLeft(), zoomed.topLeft() + QPointF(30, -10));
+    mouse(QEvent::MouseButtonDblClick, QPointF(5, 5), Qt::LeftButton);
+    EXPECT_EQ(view.PictureRect(), QRectF(0, 75, 300, 150));
+    view.ZoomAbout(cursor, 1000);
+    EXPECT_DOUBLE_EQ(view.Zoom(), PictureView::kMaxZoom);
+    view.SetPicture(Picture24::Blank(50, 100)); // another picture starts fitted
+    EXPECT_EQ(view.PictureRect(), QRectF(75, 0, 150, 300));
 }
 
 // A reading whose data switch character sets shows each stretch in its own set.
@@ -143,11 +295,13 @@ TEST_F(FormWorkflows, FaultingModuleShowsItsMessageAndTheProgramGoesOn) {
     TempDir dir;
     ASSERT_TRUE(form.OpenPicture(QString::fromStdString(PictureFile(dir, 32, 32))));
     Click(form, "SpeedButton1");
-    EXPECT_EQ(form.StatusText(), QStringLiteral("The module failed unexpectedly"));
+    EXPECT_EQ(form.StatusText().toStdString(),
+              "The module failed unexpectedly (a_faulty.so). Other modules to try (Settings, "
+              "Activate): b_reader.so");
     EXPECT_TRUE(MemoText(form).isEmpty());
     EXPECT_TRUE(form.RightImage()->HasPicture()); // the prepared picture, without outline
     Click(form, "SpeedButton2");
-    EXPECT_EQ(form.StatusText(), QStringLiteral("The module failed unexpectedly"));
+    EXPECT_TRUE(form.StatusText().startsWith(QStringLiteral("The module failed unexpectedly")));
     ASSERT_TRUE(form.Modules().MakeActive(1));
     Click(form, "SpeedButton1");
     EXPECT_EQ(form.StatusText(), QStringLiteral("The symbol was read"));
@@ -160,7 +314,8 @@ TEST_F(FormWorkflows, DecodeFailureShowsTheModuleMessage) {
     TempDir dir;
     ASSERT_TRUE(form.OpenPicture(QString::fromStdString(PictureFile(dir, 16, 16))));
     Click(form, "SpeedButton2");
-    EXPECT_EQ(form.StatusText(), QStringLiteral("Не найдено")); // language 0, Windows-1251
+    // Language 0, Windows-1251; no other module to suggest.
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Не найдено (reader.so)"));
     EXPECT_TRUE(MemoText(form).isEmpty());
 }
 
@@ -171,9 +326,9 @@ TEST_F(FormWorkflows, NoActiveModule) {
     ASSERT_TRUE(form.OpenPicture(QString::fromStdString(PictureFile(dir, 16, 16))));
     Click(form, "SpeedButton1");
     EXPECT_EQ(form.StatusText(), QStringLiteral("No symbol was read"));
-    const QString before = form.StatusText();
-    Click(form, "SpeedButton3"); // no module to encode with: nothing at all
-    EXPECT_EQ(form.StatusText(), before);
+    Click(form, "SpeedButton3"); // no module to encode with: said, no box
+    EXPECT_EQ(form.StatusText().toStdString(), "The active module cannot draw symbols. Modules "
+                                               "that can (Settings, Activate): reader.so");
     EXPECT_TRUE(boxes.Boxes.empty());
 }
 
@@ -216,9 +371,9 @@ TEST_F(FormWorkflows, QuendilEncodesAndReadsBack) {
     Child<QPlainTextEdit>(&form, "Memo1")->setPlainText(QStringLiteral("Hello\nDM"));
     Click(form, "SpeedButton3");
     TempDir dir;
-    const QString saved = QString::fromStdString((dir.Path() / "symbol").string());
+    const QString saved = QString::fromStdString((dir.Path() / "symbol.bmp").string());
     ASSERT_TRUE(form.SaveRightPicture(saved));
-    ASSERT_TRUE(form.OpenPicture(saved + ".bmp"));
+    ASSERT_TRUE(form.OpenPicture(saved));
     Child<QPlainTextEdit>(&form, "Memo1")->clear();
     Click(form, "SpeedButton1");
     EXPECT_EQ(MemoText(form), QStringLiteral("Hello\nDM"));

@@ -9,6 +9,7 @@
 
 #include "about_box.h"
 #include "gui/gui_support.h"
+#include "help_window.h"
 #include "settings_dialog.h"
 
 using namespace tavlin;
@@ -19,6 +20,7 @@ namespace {
 class MainForm : public ::testing::Test {
   protected:
     void SetUp() override { EnsureApp(); }
+    MessageRecorder boxes;
 
     static QStringList ModuleLines(TForm1& form) {
         QStringList lines;
@@ -90,18 +92,26 @@ TEST_F(MainForm, AppliesEveryTextOfTheLanguageFile) {
     EXPECT_TRUE(form.AboutBox()->windowTitle().endsWith(QStringLiteral(" - 1.010")));
 }
 
-TEST_F(MainForm, MissingOrBinaryLanguageFileLeavesEmptyTexts) {
-    for (const bool binary : {false, true}) {
-        WorkFolder work({}, Config(0, ""));
-        fs::remove(work.Path() / "data" / "text.en");
-        if (binary)
-            WriteFile(work.Path() / "data" / "text.en", std::string(300000, '\xff'));
-        TForm1 form(work.Str());
-        form.show();
-        EXPECT_TRUE(form.windowTitle().isEmpty());
-        EXPECT_TRUE(Child<QGroupBox>(&form, "GroupBox1")->title().isEmpty());
-        EXPECT_EQ(form.CurrentSettings().MaxCodeX, 1600);
-    }
+// A working folder without its language file (or with no modules) still gives a window with
+// menus and captions, and says what it lacks.
+TEST_F(MainForm, MissingLanguageFileFallsBackToEnglishAndSaysSo) {
+    WorkFolder work({}, Config(0, ""));
+    fs::remove(work.Path() / "data" / "text.en");
+    TForm1 form(work.Str());
+    form.show();
+    QApplication::processEvents(); // the warning waits for the window
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Tavlin - 2D barcode reader"));
+    EXPECT_EQ(Child<QMenu>(&form, "File11")->title(), QStringLiteral("&File"));
+    EXPECT_EQ(Child<QGroupBox>(&form, "GroupBox1")->title(), QStringLiteral("Recognition"));
+    EXPECT_EQ(Entries(Child<QComboBox>(&form, "ComboBox2")), QStringList{"(none)"});
+    EXPECT_EQ(form.CurrentSettings().MaxCodeX, 1600);
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_EQ(boxes.Boxes[0].Icon, QMessageBox::Warning);
+    const QString text = boxes.Boxes[0].Text;
+    EXPECT_TRUE(text.contains(QString::fromStdString(work.Str() + "/data/text.en")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromStdString(work.Str() + "/dll"))) << text.toStdString();
+    EXPECT_EQ(form.StatusText(), text);
 }
 
 TEST_F(MainForm, MissingSettingsFileGivesDefaultsAndLangWithSpacesGivesEmptyCode) {
@@ -179,10 +189,50 @@ TEST_F(MainForm, ClosingWritesTheSettingsWithTheActiveEntry) {
 
 TEST_F(MainForm, HelpOpensThePageOfTheCurrentLanguage) {
     WorkFolder work({}, Config(0));
+    WriteFile(work.Path() / "help" / "main_en.html", "<html><body>Help</body></html>");
     TForm1 form(work.Str());
     QUrl opened;
-    SetUrlOpener([&](const QUrl& url) { opened = url; });
+    SetUrlOpener([&](const QUrl& url) {
+        opened = url;
+        return true;
+    });
     form.File211Click();
     SetUrlOpener({});
     EXPECT_EQ(opened.toLocalFile().toStdString(), work.Str() + "/help/main_en.html");
+    EXPECT_EQ(form.HelpPages(), nullptr); // the browser took it
+}
+
+// Where no browser is registered the page opens in the program's own help window; a page that
+// is not there is reported instead of nothing happening.
+TEST_F(MainForm, HelpWithoutABrowserShowsThePageInTheProgram) {
+    WorkFolder work({}, Config(0));
+    WriteFile(work.Path() / "help" / "main_en.html",
+              "<html><head><title>Help pages</title></head><body><h1>Reading</h1>"
+              "<a href=\"more.html\">more</a></body></html>");
+    TForm1 form(work.Str());
+    SetUrlOpener([](const QUrl&) { return false; });
+    form.File211Click();
+    SetUrlOpener({});
+    ASSERT_NE(form.HelpPages(), nullptr);
+    EXPECT_TRUE(form.HelpPages()->isVisible());
+    EXPECT_EQ(form.HelpPages()->Page().toLocalFile().toStdString(),
+              work.Str() + "/help/main_en.html");
+    EXPECT_TRUE(form.HelpPages()->PageText().contains(QStringLiteral("Reading")));
+    EXPECT_EQ(form.HelpPages()->windowTitle(), QStringLiteral("Help pages"));
+    EXPECT_TRUE(boxes.Boxes.empty());
+
+    fs::remove(work.Path() / "help" / "main_en.html");
+    form.File211Click();
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_EQ(boxes.Boxes[0].Text, QStringLiteral("The help page cannot be found: ") +
+                                       QString::fromStdString(work.Str() + "/help/main_en.html"));
+}
+
+TEST_F(MainForm, OpenSaveAndCopyHaveTheirKeys) {
+    WorkFolder work({}, Config(0));
+    TForm1 form(work.Str());
+    EXPECT_EQ(Child<QAction>(&form, "File111")->shortcut(), QKeySequence(QKeySequence::Open));
+    EXPECT_EQ(Child<QAction>(&form, "File121")->shortcut(), QKeySequence(QKeySequence::Save));
+    EXPECT_EQ(Child<QAction>(&form, "File151")->shortcut(), QKeySequence(QKeySequence::Copy));
+    EXPECT_EQ(QKeySequence(QKeySequence::Open).toString(), QStringLiteral("Ctrl+O"));
 }

@@ -7,6 +7,8 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include "about_box.h"
 #include "gui/gui_support.h"
@@ -113,15 +115,31 @@ TEST_F(SettingsDialog, SwitchingToRussianReadsItsTexts) {
         Child<QComboBox>(dialog, "ComboBox1")->setCurrentIndex(1);
         Press("OKBtn");
     });
+    Child<QComboBox>(form.get(), "ComboBox4")->setCurrentIndex(2);
     form->File131Click();
     EXPECT_EQ(form->CurrentSettings().Lang, "ru");
     EXPECT_EQ(Child<QGroupBox>(form.get(), "GroupBox1")->title(), QStringLiteral("Распознавание"));
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Настройки"));
     EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral(" - модуль b_reader.so")));
-    for (const char* list : {"ComboBox2", "ComboBox3", "ComboBox4"})
-        EXPECT_EQ(Entries(Child<QComboBox>(form.get(), list)), QStringList{"(нет)"}) << list;
+    // The active module's choices are back in the encoding lists, the chosen size still chosen.
+    EXPECT_EQ(Entries(Child<QComboBox>(form.get(), "ComboBox3")), (QStringList{"Plain", "Bold"}));
+    EXPECT_EQ(Child<QComboBox>(form.get(), "ComboBox4")->currentText(), QStringLiteral("4x6"));
     EXPECT_EQ(Entries(Child<QComboBox>(dialog, "ComboBox1")),
               (QStringList{"English (Английский)", "Russian (Русский)"}));
+}
+
+// The dialog is laid out for the design font: with the desktop's larger default font its
+// fixed-size controls cut their texts.
+TEST_F(SettingsDialog, LanguageNamesFitTheirList) {
+    auto* languages = Child<QComboBox>(dialog, "ComboBox1");
+    for (int i = 0; i < languages->count(); ++i) {
+        const int needed = languages->fontMetrics().horizontalAdvance(languages->itemText(i));
+        QStyleOptionComboBox option;
+        option.initFrom(languages);
+        const QRect textArea = languages->style()->subControlRect(
+            QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, languages);
+        EXPECT_LE(needed, textArea.width()) << languages->itemText(i).toStdString();
+    }
 }
 
 TEST_F(SettingsDialog, LanguageChoiceIsDroppedOnCancel) {
@@ -176,7 +194,10 @@ TEST_F(SettingsDialog, ModuleInformationAndWarnings) {
 
 TEST_F(SettingsDialog, AboutBoxLinks) {
     std::vector<QUrl> opened;
-    SetUrlOpener([&](const QUrl& url) { opened.push_back(url); });
+    SetUrlOpener([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
     auto* about = form->AboutBox();
     for (const char* label : {"Label2", "Label4"}) {
         QLabel* link = Child<QLabel>(about, label);
