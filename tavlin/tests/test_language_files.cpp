@@ -11,15 +11,15 @@ namespace {
 
 // Every text key the program looks up.
 const char* const kTextKeys[] = {
-    "CAPTION",   "ACTIVE",    "F1F",        "F11F",       "F12F",       "F13F",       "F14F",
-    "F2F",       "F21F",      "F22F",       "GB1",        "L1",         "L2",         "H1",
-    "FILTER1",   "FILTER2",   "FILTER3",    "FILTER4",    "FILTER5",    "FILTER6",    "H2",
-    "GB2",       "L3",        "L4",         "L5",         "H3",         "NONE",       "DIALOG1",
-    "DIALOG1_1", "DIALOG1_2", "DIALOG1_3",  "DIALOG1_4",  "DIALOG1_5",  "DIALOG1_6",  "DIALOG1_7",
-    "DIALOG1_8", "DIALOG1_9", "DIALOG1_10", "DIALOG1_H1", "DIALOG1_H2", "DIALOG1_H3", "DIALOG1_H4",
-    "OK",        "CANCEL",    "VERSION",    "INFO1",      "INFO2",      "MES1",       "MES2",
-    "MES3",      "MES4",      "MES5",       "MES6",       "MES7",       "MES8",       "MES9",
-    "MES10",     "MES11",     "MES12",      "ERROR",      "WARNING"};
+    "CAPTION", "ACTIVE", "F1F", "F11F", "F12F", "F13F", "F14F", "F2F", "F21F", "F22F", "GB1", "L1",
+    "L2", "H1", "FILTER1", "FILTER2", "FILTER3", "FILTER4", "FILTER5", "FILTER6", "H2", "GB2", "L3",
+    "L4", "L5", "H3", "NONE", "DIALOG1", "DIALOG1_1", "DIALOG1_2", "DIALOG1_3", "DIALOG1_4",
+    "DIALOG1_5", "DIALOG1_6", "DIALOG1_7", "DIALOG1_8", "DIALOG1_9", "DIALOG1_10", "DIALOG1_H1",
+    "DIALOG1_H2", "DIALOG1_H3", "DIALOG1_H4", "OK", "CANCEL", "VERSION", "INFO1", "INFO2", "MES1",
+    "MES2", "MES3", "MES4", "MES5", "MES6", "MES7", "MES8", "MES9", "MES10", "MES11", "MES12",
+    "ERROR", "WARNING",
+    // The program's own additions: copy, and the messages that say what went wrong and where.
+    "F15F", "MES13", "MES14", "MES15", "MES16", "MES17", "MES18", "MES19", "MES20"};
 
 std::string DataFile(const char* name) {
     return std::string(TAVLIN_SOURCE_DIR) + "/data/" + name;
@@ -28,11 +28,11 @@ std::string DataFile(const char* name) {
 } // namespace
 
 TEST(LanguageFiles, BothLanguagesHoldEveryKey) {
-    static_assert(std::size(kTextKeys) == 61);
+    static_assert(std::size(kTextKeys) == 70);
     for (const char* file : {"text.en", "text.ru"}) {
         KeyTable table;
         ASSERT_EQ(table.ReadKeyFile(DataFile(file)), 0) << file;
-        EXPECT_EQ(table.LineCount(), 61) << file;
+        EXPECT_EQ(table.LineCount(), 70) << file;
         for (const char* key : kTextKeys)
             EXPECT_FALSE(table.GetText(key).empty()) << file << " " << key;
     }

@@ -5,11 +5,13 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <QTimer>
+#include <optional>
 
 #include "tavlin/key_file.h"
 #include "tavlin/module_table.h"
 #include "tavlin/prepare_image.h"
 #include "tavlin/settings.h"
+#include "tavlin/symbol_render.h"
 
 class QAction;
 class QComboBox;
@@ -53,8 +55,8 @@ class TForm1 : public QMainWindow {
     void UpdateCaption();
 
     // Opening and saving without the file dialogs (drops, the clipboard and tests use these).
-    // Saving writes the format the name ends in (.png, .bmp), else the chosen filter's, and
-    // adds that extension; the status line says where the picture went.
+    // Saving writes the format the name ends in (.png, .bmp, .svg for a drawn symbol), else the
+    // chosen filter's, and adds that extension; the status line says where the picture went.
     bool OpenPicture(const QString& path);
     bool OpenImage(const QImage& image, const QString& origin);
     bool SaveRightPicture(const QString& chosenName, const QString& chosenFilter = {});
@@ -120,6 +122,7 @@ class TForm1 : public QMainWindow {
     bool closed = false;
     QString shownResult;       // the text a reading put into Memo1, until it is edited
     QStringList startProblems; // what the working folder lacks, told once the window shows
+    std::optional<ModuleGrid> drawnSymbol; // the modules of the symbol Image2 shows, if drawn
 
     QWidget* client = nullptr;
     QGroupBox* GroupBox1 = nullptr;

@@ -20,6 +20,7 @@
 #include "settings_dialog.h"
 #include "tavlin/bitmap_file.h"
 #include "tavlin/reading_output.h"
+#include "tavlin/symbol_render.h"
 #include "tavlin/text_encoding.h"
 #include "tavlin/workflows.h"
 #include "vcl_controls.h"
@@ -32,22 +33,46 @@ const char* const kPictureFilter =
     "Pictures (*.bmp *.dib *.png *.jpg *.jpeg *.gif *.tif *.tiff *.pnm *.pbm *.pgm *.ppm "
     "*.webp);;All files (*)";
 
-// What the right-hand picture can be saved as; the first is offered first.
+// What the right-hand picture can be saved as; the first is offered first. A symbol the module
+// drew can also be saved as SVG, exact squares at any size.
 const char* const kSaveFilters = "PNG (*.png);;BMP (*.bmp)";
-
-enum class SaveFormat { Png, Bmp };
+const char* const kSymbolSaveFilters = "PNG (*.png);;BMP (*.bmp);;SVG (*.svg)";
 
 // The file to write and its format: the one the name ends in, else the chosen filter's, whose
 // extension is then added.
-std::pair<QString, SaveFormat> SaveTarget(const QString& name, const QString& filter) {
-    const QString lower = name.toLower();
-    if (lower.endsWith(QStringLiteral(".png")))
-        return {name, SaveFormat::Png};
-    if (lower.endsWith(QStringLiteral(".bmp")))
-        return {name, SaveFormat::Bmp};
+std::pair<QString, SymbolFileFormat> SaveTarget(const QString& name, const QString& filter) {
+    const SymbolFileFormat named = SymbolFormatOfName(name.toStdString());
+    if (named != SymbolFileFormat::Unknown)
+        return {name, named};
     if (filter.contains(QStringLiteral("*.bmp")))
-        return {name + QStringLiteral(".bmp"), SaveFormat::Bmp};
-    return {name + QStringLiteral(".png"), SaveFormat::Png};
+        return {name + QStringLiteral(".bmp"), SymbolFileFormat::Bmp};
+    if (filter.contains(QStringLiteral("*.svg")))
+        return {name + QStringLiteral(".svg"), SymbolFileFormat::Svg};
+    return {name + QStringLiteral(".png"), SymbolFileFormat::Png};
+}
+
+// The module matrix of a symbol picture drawn by a module's Encode: cells pixels a module inside
+// a light quiet zone one module wide; nothing when the picture is not of that shape.
+std::optional<ModuleGrid> DrawnModules(const Picture24& picture, int cells) {
+    if (cells <= 0 || picture.Width % cells != 0 || picture.Height % cells != 0)
+        return std::nullopt;
+    const int columns = picture.Width / cells, rows = picture.Height / cells;
+    if (columns < 3 || rows < 3)
+        return std::nullopt;
+    const auto dark = [&](int row, int column) { // row 0 at the top
+        const int y = picture.Height - 1 - (row * cells + cells / 2);
+        return picture.Pixel(column * cells + cells / 2, y)[0] < 128;
+    };
+    ModuleGrid grid{rows - 2, columns - 2, {}};
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column) {
+            const bool quiet = row == 0 || column == 0 || row == rows - 1 || column == columns - 1;
+            if (quiet && dark(row, column))
+                return std::nullopt;
+            if (!quiet)
+                grid.Modules.push_back(dark(row, column) ? 1 : 0);
+        }
+    return grid;
 }
 
 // File names of the loaded modules, other than the active one, that export name.
@@ -132,6 +157,7 @@ void TForm1::dropEvent(QDropEvent* event) {
 // text the user typed or changed stays.
 void TForm1::ClearResult() {
     Image2->Clear();
+    drawnSymbol.reset();
     if (!shownResult.isEmpty() && Memo1->toPlainText() == shownResult)
         Memo1->clear();
     shownResult.clear();
@@ -141,8 +167,9 @@ void TForm1::File121Click() {
     if (!Image2->HasPicture())
         return;
     QString filter;
-    const QString name = QFileDialog::getSaveFileName(this, QString(), QString(),
-                                                      QString::fromLatin1(kSaveFilters), &filter);
+    const QString name = QFileDialog::getSaveFileName(
+        this, QString(), QString(),
+        QString::fromLatin1(drawnSymbol ? kSymbolSaveFilters : kSaveFilters), &filter);
     if (!name.isEmpty())
         SaveRightPicture(name, filter);
 }
@@ -151,9 +178,18 @@ bool TForm1::SaveRightPicture(const QString& chosenName, const QString& chosenFi
     if (!Image2->HasPicture())
         return false;
     const auto [path, format] = SaveTarget(chosenName, chosenFilter);
-    const bool saved = format == SaveFormat::Bmp
-                           ? SaveBitmapFile(path.toLocal8Bit().toStdString(), Image2->Picture())
-                           : ToQImage(Image2->Picture()).save(path, "PNG");
+    bool saved = false;
+    if (format == SymbolFileFormat::Svg) {
+        // Only a drawn symbol has modules to write as squares; a photograph has none.
+        const RenderOptions render{settings.Cells, 1, 0};
+        saved =
+            drawnSymbol &&
+            WriteSymbolFile(path.toLocal8Bit().toStdString(), format, *drawnSymbol, render).empty();
+    } else if (format == SymbolFileFormat::Bmp) {
+        saved = SaveBitmapFile(path.toLocal8Bit().toStdString(), Image2->Picture());
+    } else {
+        saved = ToQImage(Image2->Picture()).save(path, "PNG");
+    }
     if (!saved) {
         const QString text = GetText("MES18") + path;
         ShowStatus(text);
@@ -201,6 +237,7 @@ void TForm1::ShowReadingOutcome(const ReadingReport& report, const char* exportN
         ShowStatus(FailureStatus(report, exportName));
     }
     Image2->SetPicture(report.Display);
+    drawnSymbol.reset();
 }
 
 // Why nothing was read, which module tried, and which other modules could: a symbol of another
@@ -252,6 +289,7 @@ void TForm1::SpeedButton3Click() {
     if (report.Result != contract::kSuccess)
         return ShowError("MES11");
     Image2->SetPicture(report.Symbol);
+    drawnSymbol = DrawnModules(report.Symbol, settings.Cells);
     shownResult.clear(); // the text box holds the text drawn, not a reading
     ShowStatus(GetText("MES10"));
 }

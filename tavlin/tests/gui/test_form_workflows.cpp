@@ -373,10 +373,21 @@ TEST_F(FormWorkflows, QuendilEncodesAndReadsBack) {
     TempDir dir;
     const QString saved = QString::fromStdString((dir.Path() / "symbol.bmp").string());
     ASSERT_TRUE(form.SaveRightPicture(saved));
+    // A drawn symbol also goes out as SVG: its modules and quiet zone, in module units.
+    const int modules = form.RightImage()->Picture().Width / 6;
+    ASSERT_TRUE(form.SaveRightPicture(saved.chopped(4), QStringLiteral("SVG (*.svg)")));
+    const std::string svg = ReadFile(dir.Path() / "symbol.svg");
+    const std::string box =
+        "viewBox=\"0 0 " + std::to_string(modules) + " " + std::to_string(modules);
+    EXPECT_NE(svg.find(box), std::string::npos) << svg.substr(0, 300);
+    EXPECT_NE(svg.find("<path"), std::string::npos);
     ASSERT_TRUE(form.OpenPicture(saved));
     Child<QPlainTextEdit>(&form, "Memo1")->clear();
     Click(form, "SpeedButton1");
     EXPECT_EQ(MemoText(form), QStringLiteral("Hello\nDM"));
+    // What was read has no modules to draw: no SVG of it.
+    EXPECT_FALSE(form.SaveRightPicture(QString::fromStdString((dir.Path() / "read.svg").string())));
+    EXPECT_FALSE(fs::exists(dir.Path() / "read.svg"));
     if (ModuleExports(quendil, "Decode")) {
         Child<QPlainTextEdit>(&form, "Memo1")->clear();
         Click(form, "SpeedButton2");
