@@ -51,7 +51,7 @@ TEST(DecodeAztecCodewords, HelloAndTheFieldsOfTheText) {
     EXPECT_EQ(part.sequenceCount, 3);
 }
 
-// Part 4.4: the words run across codeword boundaries; an incomplete sequence at the end is
+// The words run across codeword boundaries; an incomplete sequence at the end is
 // dropped and what came before stays.
 TEST(DecodeAztecCodewords, CutStreamsKeepTheTextBefore) {
     BitStream run;
