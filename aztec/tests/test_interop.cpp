@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,12 +63,12 @@ TEST_F(Interop, ZxingReaderReadsOurSymbolsOfEverySize) {
         ASSERT_EQ(s.error, Error::None);
         std::string name(shape.compact ? "c" : "f");
         name += std::to_string(shape.layers);
-        EXPECT_EQ(ZxingBytes(WritePgm(s.matrix, name, 2, 4)), Hex(text)) << name;
+        EXPECT_EQ(ZXingReaderBytes(WritePgm(s.matrix, name, 2, 4)), text) << name;
     }
     EncodeOptions rune;
     rune.rune = true;
     // ZXingReader 1.4 reads no runes: they are checked against the corpus pictures instead.
-    EXPECT_EQ(ZxingBytes(WritePgm(Encode(Bytes("68"), rune).matrix, "rune")), "");
+    EXPECT_EQ(ZXingReaderBytes(WritePgm(Encode(Bytes("68"), rune).matrix, "rune")), std::nullopt);
 }
 
 TEST_F(Interop, FlagsAndEciReachZxingReader) {
@@ -75,14 +76,12 @@ TEST_F(Interop, FlagsAndEciReachZxingReader) {
     gs1.gs1 = true;
     const std::string gs1Text = "0100614141999996\x1d"
                                 "10AB";
-    const auto out = RunCommand("ZXingReader " +
-                                ShellQuote(WritePgm(Encode(Bytes(gs1Text), gs1).matrix, "gs1")));
+    const auto out = ZxingReport(WritePgm(Encode(Bytes(gs1Text), gs1).matrix, "gs1"));
     EXPECT_NE(out.find("]z1"), std::string::npos) << out; // GS1 symbology identifier
     EncodeOptions eci;
     eci.eci = 26;
     const auto eciOut =
-        RunCommand("ZXingReader " +
-                   ShellQuote(WritePgm(Encode(Bytes("\xc3\xa9t\xc3\xa9"), eci).matrix, "eci")));
+        ZxingReport(WritePgm(Encode(Bytes("\xc3\xa9t\xc3\xa9"), eci).matrix, "eci"));
     EXPECT_NE(eciOut.find("\"\xc3\xa9t\xc3\xa9\""), std::string::npos) << eciOut;
     EXPECT_NE(eciOut.find("HasECI:     true"), std::string::npos) << eciOut;
 }

@@ -7,9 +7,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <regex>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -69,25 +66,6 @@ inline ModuleMatrix DrawAztec(const BitStream& data, SymbolSpec shape) {
     if (s.error != aztec::Error::None)
         throw std::runtime_error("data do not fit the symbol");
     return s.matrix;
-}
-
-// The module matrix of an SVG written with "-margin 0 -size 1x1" (one unit per module).
-inline ModuleMatrix ReadModuleSvg(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream all;
-    all << in.rdbuf();
-    const std::string text = all.str();
-    std::smatch box;
-    if (!std::regex_search(text, box, std::regex(R"(viewBox="0 0 (\d+) (\d+)\")")))
-        throw std::runtime_error("no viewBox in " + path);
-    ModuleMatrix m;
-    m.size = std::stoi(box[1]);
-    m.modules.assign(m.size * m.size, 0);
-    const std::regex cell(R"(M(\d+),(\d+)h1v1h-1z)");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), cell);
-         it != std::sregex_iterator(); ++it)
-        m.Set(std::stoi((*it)[1]), std::stoi((*it)[2]), 1);
-    return m;
 }
 
 // How a matrix is laid into a picture.

@@ -178,6 +178,15 @@ using BlockCorrector = int (*)(std::span<uint8_t> block, int nroots, std::span<c
 // The corrector built on this library's own codec (ecc200::rs).
 int CorrectBlockOwnCodec(std::span<uint8_t> block, int nroots, std::span<const int> erasures);
 
+// The same correction through the codec library coders (field 0x12D, first root alpha^1),
+// within the code's reach: 2 x errors + erasures <= nroots, every location inside the block.
+int CorrectBlockWithCoders(std::span<uint8_t> block, int nroots, std::span<const int> erasures);
+// As CorrectBlockWithCoders, but with erasures given it keeps three check words unused to
+// refute a wrong solution: erasures up to the code's limit let any received word pass as
+// some codeword, which matters when the erasures are a reader's guesses.
+int CorrectBlockWithCodersCautiously(std::span<uint8_t> block, int nroots,
+                                     std::span<const int> erasures);
+
 // Blocks of one symbol: block b takes codewords b, b + B, b + 2B, ...
 std::vector<std::vector<uint8_t>> SplitIntoBlocks(std::span<const uint8_t> codewords,
                                                   const SIZE_ROW& row);

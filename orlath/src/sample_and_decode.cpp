@@ -1,7 +1,6 @@
 // Reading the modules through the grid and decoding them as an ECC200 symbol.
 #include <memory>
 
-#include "coders_corrector.h"
 #include "ecc200.h"
 #include "recognition.h"
 
@@ -88,7 +87,7 @@ int SampleModules(RECOGNITION& record) {
 
 int DecodeModules(RECOGNITION& record) {
     const auto result = std::make_unique<ecc200::DECODE_RESULT>(ecc200::DecodeSymbolMatrix(
-        record.columns, record.rows, record.symbol, CorrectBlockWithCoders));
+        record.columns, record.rows, record.symbol, ecc200::CorrectBlockWithCoders));
     switch (result->Status) {
     case ecc200::kDecoded:
         record.text.assign(result->Text, static_cast<size_t>(result->Length));

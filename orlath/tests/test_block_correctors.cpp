@@ -9,7 +9,6 @@
 #include <set>
 #include <vector>
 
-#include "coders_corrector.h"
 #include "ecc200.h"
 #include "ecc200_rs.h"
 
@@ -22,7 +21,7 @@ struct Corrector {
 
 const Corrector kCorrectors[] = {
     {"own_codec", ecc200::CorrectBlockOwnCodec},
-    {"coders", orlath::CorrectBlockWithCoders},
+    {"coders", ecc200::CorrectBlockWithCoders},
 };
 
 // dataLength random data codewords followed by their nroots check words (ISO/IEC 16022, 5.7).

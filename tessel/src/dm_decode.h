@@ -15,8 +15,4 @@ namespace tessel {
 std::optional<FOUND_SYMBOL> DecodeDataMatrix(int rows, int columns,
                                              std::span<const uint8_t> modules);
 
-// One ECC200 block (data then nroots check words) corrected in place through the codec
-// library; the number of corrected codewords, or -1 with the block unchanged.
-int CorrectBlockThroughCoders(std::span<uint8_t> block, int nroots, std::span<const int> erasures);
-
 } // namespace tessel

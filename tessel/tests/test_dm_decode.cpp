@@ -38,7 +38,7 @@ TEST(DmDecode, CorrectionStaysWithinTheCodesReach) {
             block[static_cast<size_t>(e)] ^= 0x5A;
         for (int e : c.erasures)
             block[static_cast<size_t>(e)] ^= 0x33;
-        const int corrected = tessel::CorrectBlockThroughCoders(block, 7, c.erasures);
+        const int corrected = ecc200::CorrectBlockWithCodersCautiously(block, 7, c.erasures);
         EXPECT_EQ(corrected >= 0, c.accepted) << c.name;
         EXPECT_EQ(block == good, c.accepted) << c.name;
     }
@@ -52,7 +52,7 @@ TEST(DmDecode, RandomWordsWithErasuresAreRefused) {
         for (uint8_t& b : block)
             b = static_cast<uint8_t>(random());
         const std::vector<int> erasures{0, 2, 4, 6, 8, 10, 11};
-        EXPECT_LT(tessel::CorrectBlockThroughCoders(block, 7, erasures), 0) << i;
+        EXPECT_LT(ecc200::CorrectBlockWithCodersCautiously(block, 7, erasures), 0) << i;
     }
 }
 

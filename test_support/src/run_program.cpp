@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <regex>
 #include <sstream>
 
 #include "test_support/temp_folder.h"
@@ -108,6 +109,35 @@ std::optional<std::string> DmtxreadBytes(const std::string& picture) {
     if (run.Status != 0 || run.Out.empty())
         return std::nullopt;
     return run.Out;
+}
+
+std::optional<OracleMatrix> ZXingWriterMatrix(const std::string& format, const std::string& text,
+                                              int ecc) {
+    static const TempFolder folder("zxingwriter");
+    static int serial = 0;
+    const std::string svg = folder / ("symbol" + std::to_string(serial++) + ".svg");
+    std::vector<std::string> argv = {"ZXingWriter", "-margin", "0", "-size", "1x1"};
+    if (ecc >= 0)
+        argv.insert(argv.end(), {"-ecc", std::to_string(ecc)});
+    argv.insert(argv.end(), {format, text, svg});
+    if (RunProgram(argv).Status != 0)
+        return std::nullopt;
+    // One "Mx,yh1v1h-1z" square per dark module inside a viewBox of the symbol's size.
+    const std::string drawing = ReadFile(svg);
+    std::smatch box;
+    if (!std::regex_search(drawing, box, std::regex(R"(viewBox="0 0 (\d+) (\d+)\")")))
+        return std::nullopt;
+    OracleMatrix matrix;
+    matrix.Size = std::stoi(box[1]);
+    matrix.Modules.assign(static_cast<size_t>(matrix.Size) * matrix.Size, 0);
+    const std::regex square(R"(M(\d+),(\d+)h1v1h-1z)");
+    for (auto it = std::sregex_iterator(drawing.begin(), drawing.end(), square);
+         it != std::sregex_iterator(); ++it) {
+        const int x = std::stoi((*it)[1]), y = std::stoi((*it)[2]);
+        if (x < matrix.Size && y < matrix.Size)
+            matrix.Modules[static_cast<size_t>(y) * matrix.Size + x] = 1;
+    }
+    return matrix;
 }
 
 } // namespace test_support

@@ -3,6 +3,7 @@
 // program as they are, with no shell between, so no text needs quoting.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,5 +32,16 @@ bool ToolAvailable(const std::string& name);
 std::optional<std::string> ZXingReaderBytes(const std::string& picture);
 // dmtxread's output (the decoded bytes of the first symbol).
 std::optional<std::string> DmtxreadBytes(const std::string& picture);
+
+// A square module matrix as an oracle drew it: Size x Size bytes, row after row, 1 = dark.
+struct OracleMatrix {
+    int Size = 0;
+    std::vector<uint8_t> Modules;
+};
+// The module matrix ZXingWriter draws for the text in the given format ("Aztec", ...), read
+// from its SVG output at one unit a module; ecc is its error-correction level, -1 for its
+// default. Nothing when the tool fails or its output cannot be read.
+std::optional<OracleMatrix> ZXingWriterMatrix(const std::string& format, const std::string& text,
+                                              int ecc = -1);
 
 } // namespace test_support

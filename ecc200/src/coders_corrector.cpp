@@ -1,5 +1,5 @@
 // ECC200 block correction through the codec library, one codec per block.
-#include "coders_corrector.h"
+#include "ecc200.h"
 
 extern "C" { // the codec library's header has no C++ linkage block
 #include <fec.h>
@@ -9,7 +9,7 @@ extern "C" { // the codec library's header has no C++ linkage block
 #include <memory>
 #include <vector>
 
-namespace orlath {
+namespace ecc200 {
 namespace {
 
 constexpr int kSymbolBits = 8;
@@ -23,9 +23,11 @@ struct CodecRelease {
 };
 using Codec = std::unique_ptr<void, CodecRelease>;
 
-} // namespace
+// Check words a cautious correction leaves unused when erasures are given.
+constexpr int kErasureReserve = 3;
 
-int CorrectBlockWithCoders(std::span<uint8_t> block, int nroots, std::span<const int> erasures) {
+int Correct(std::span<uint8_t> block, int nroots, std::span<const int> erasures,
+            int erasureReserve) {
     const int length = static_cast<int>(block.size());
     if (length > kCodeLength || nroots <= 0 || nroots >= length)
         return -1;
@@ -49,9 +51,11 @@ int CorrectBlockWithCoders(std::span<uint8_t> block, int nroots, std::span<const
     const std::vector<uint8_t> received(block.begin(), block.end());
     const int corrected = decode_rs_char(codec.get(), block.data(), positions.data(), erasureCount);
     // Any negative answer is a refusal. A decoder may only claim what the code can fix
-    // (2 x errors + erasures <= nroots), and every location must lie inside the block: one
-    // among the shortening's zero symbols means the word was no correctable codeword.
-    bool accepted = corrected >= 0 && 2 * corrected - erasureCount <= nroots;
+    // (2 x errors + erasures <= nroots, less any reserve), and every location must lie inside
+    // the block: one among the shortening's zero symbols means the word was no correctable
+    // codeword.
+    const int reserve = erasureCount > 0 ? erasureReserve : 0;
+    bool accepted = corrected >= 0 && 2 * corrected - erasureCount <= nroots - reserve;
     for (int i = 0; accepted && i < corrected; ++i) {
         const int location = positions[static_cast<size_t>(i)];
         accepted = location >= 0 && location < length;
@@ -63,4 +67,15 @@ int CorrectBlockWithCoders(std::span<uint8_t> block, int nroots, std::span<const
     return corrected;
 }
 
-} // namespace orlath
+} // namespace
+
+int CorrectBlockWithCoders(std::span<uint8_t> block, int nroots, std::span<const int> erasures) {
+    return Correct(block, nroots, erasures, 0);
+}
+
+int CorrectBlockWithCodersCautiously(std::span<uint8_t> block, int nroots,
+                                     std::span<const int> erasures) {
+    return Correct(block, nroots, erasures, kErasureReserve);
+}
+
+} // namespace ecc200
