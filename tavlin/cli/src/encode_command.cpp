@@ -191,9 +191,9 @@ int RunEncodeCommand(const CommandLine& line) {
     if (MatrixEncoder(modules) == module)
         return RunMatrixEncode(given, modules, module, fileFormat);
     // A module with the picture-drawing Encode only.
-    const PictureFormat format = FormatOfName(given.Output);
-    if (format == PictureFormat::Unknown || given.Gs1 || given.Eci || given.Dpi || given.ModuleMm ||
-        given.QuietZone || given.ModeIndex == kSmallestMode) {
+    if ((fileFormat != SymbolFileFormat::Png && fileFormat != SymbolFileFormat::Bmp) || given.Gs1 ||
+        given.Eci || given.Dpi || given.ModuleMm || given.QuietZone ||
+        given.ModeIndex == kSmallestMode) {
         PrintError("module " + ModuleStem(modules.ModuleNames[module]) +
                    " draws pictures itself: no SVG, Aztec, --gs1, --eci, --dpi, --module-mm, "
                    "--quiet-zone or smallest mode");
@@ -225,7 +225,7 @@ int RunEncodeCommand(const CommandLine& line) {
                    std::to_string(report.Result) + ")");
         return kExitSomeNotRead;
     }
-    const std::string writeError = WriteSymbolPicture(given.Output, format, report.Symbol);
+    const std::string writeError = WriteSymbolPicture(given.Output, fileFormat, report.Symbol);
     if (!writeError.empty()) {
         PrintError(given.Output + ": cannot write the picture: " + writeError);
         return kExitUsage;

@@ -2,8 +2,6 @@
 
 #include <leptonica/allheaders.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,14 +15,6 @@ namespace {
 struct PixRelease {
     void operator()(PIX* pix) const { pixDestroy(&pix); }
 };
-
-bool EndsWith(const std::string& name, const std::string& suffix) {
-    if (name.size() < suffix.size())
-        return false;
-    return std::equal(suffix.begin(), suffix.end(), name.end() - suffix.size(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == b;
-    });
-}
 
 struct FileClose {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -58,22 +48,14 @@ std::string WriteBmp(const std::string& path, const Picture24& symbol) {
 
 } // namespace
 
-PictureFormat FormatOfName(const std::string& path) {
-    if (EndsWith(path, ".png"))
-        return PictureFormat::Png;
-    if (EndsWith(path, ".bmp"))
-        return PictureFormat::Bmp;
-    return PictureFormat::Unknown;
-}
-
-std::string WriteSymbolPicture(const std::string& path, PictureFormat format,
+std::string WriteSymbolPicture(const std::string& path, SymbolFileFormat format,
                                const Picture24& symbol) {
     if (symbol.Empty())
         return "no picture to write";
     switch (format) {
-    case PictureFormat::Png:
+    case SymbolFileFormat::Png:
         return WritePng(path, symbol);
-    case PictureFormat::Bmp:
+    case SymbolFileFormat::Bmp:
         return WriteBmp(path, symbol);
     default:
         return "unknown picture format";

@@ -4,18 +4,14 @@
 #include <string>
 
 #include "tavlin/picture.h"
+#include "tavlin/symbol_render.h"
 
 namespace tavlin::cli {
 
-enum class PictureFormat { Unknown, Png, Bmp };
-
-// By the name's extension, in any letter case.
-PictureFormat FormatOfName(const std::string& path);
-
 // Writes symbol (24-bit, bottom row first; dark modules black, light ones white): PNG as a
-// one-bit gray picture, BMP as an uncompressed 24-bit bitmap. Empty on success, otherwise why
-// the file could not be written.
-std::string WriteSymbolPicture(const std::string& path, PictureFormat format,
+// one-bit gray picture, BMP as an uncompressed 24-bit bitmap (a drawn picture has no SVG
+// form). Empty on success, otherwise why the file could not be written.
+std::string WriteSymbolPicture(const std::string& path, SymbolFileFormat format,
                                const Picture24& symbol);
 
 } // namespace tavlin::cli
