@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dm_decode.h"
+#include "dm_refine.h"
 #include "ecc200.h"
 #include "edges.h"
 
@@ -67,6 +68,98 @@ bool Convex(const std::array<POINT, 4>& q) {
         sign = c;
     }
     return true;
+}
+
+struct BORDER_SCORE {
+    double Timing = 0; // share of the timing pattern's steps that turn the way it is drawn
+    double Legs = 0;   // share of the finder's modules that are dark
+    bool DarkIsLow = true;
+};
+
+// How well the outline's border shows the finder and the timing pattern (ISO/IEC 16022,
+// 5.1.1). The legs are judged on the binarisation the L came from; the timing pattern on
+// the gray picture, step by step between neighbouring modules, since modules of one or two
+// pixels smear into gray in any binarisation but keep the turns of their levels, and a
+// comparison of neighbours is blind to light falling off across the symbol.
+std::optional<BORDER_SCORE> ScoreBorder(const GRAY_VIEW& full, int scale, const BIT_MATRIX& bits,
+                                        const GRID_OUTLINE& outline) {
+    const auto sampler = GRID_SAMPLER::Make(outline);
+    if (!sampler)
+        return std::nullopt;
+    const int rows = outline.Rows, columns = outline.Columns;
+    const auto level = [&](int r, int c) {
+        const POINT p = static_cast<double>(scale) * sampler->Centre(r, c);
+        return full.Sample(p.X, p.Y);
+    };
+    BORDER_SCORE score;
+    int legs = 0;
+    double legLevel = 0, timingLevel = 0;
+    std::vector<double> timing; // the top row left to right, then the right column downwards
+    timing.reserve(static_cast<size_t>(rows + columns));
+    for (int c = 0; c < columns; ++c) {
+        const POINT b = sampler->Centre(rows - 1, c);
+        legs += bits.DarkAt(b.X, b.Y);
+        legLevel += level(rows - 1, c);
+        timing.push_back(level(0, c));
+    }
+    for (int r = 0; r < rows; ++r) {
+        const POINT b = sampler->Centre(r, 0);
+        legs += bits.DarkAt(b.X, b.Y);
+        legLevel += level(r, 0);
+        if (r > 0)
+            timing.push_back(level(r, columns - 1));
+    }
+    for (const double t : timing)
+        timingLevel += t;
+    // The symbol's dark modules are the lower levels unless the picture is light on dark.
+    const bool darkIsLow = legLevel / (rows + columns) < timingLevel / timing.size();
+    score.DarkIsLow = darkIsLow;
+    // Along the top row dark modules sit in even columns; the corner module (0, columns - 1)
+    // is light and the right column's dark modules sit in odd rows, so the whole walk
+    // alternates, starting dark.
+    int turns = 0;
+    for (size_t i = 0; i + 1 < timing.size(); ++i) {
+        const bool firstDarker = darkIsLow ? timing[i] < timing[i + 1] : timing[i] > timing[i + 1];
+        turns += firstDarker == (i % 2 == 0);
+    }
+    score.Timing = static_cast<double>(turns) / static_cast<double>(timing.size() - 1);
+    score.Legs = static_cast<double>(legs) / (rows + columns);
+    return score;
+}
+
+// A timing side traced a pixel off tilts the grid by a module at its far end when modules
+// are two pixels wide; the true size then scores little better than chance. Such sizes get
+// their outline fitted to the fixed patterns and are judged again.
+// Modules narrower than a pixel cannot be told apart; a fine grid laid over a blot would
+// find a timing pattern in its noise. The margin allows for the traced corners' error.
+constexpr double kMinModule = 0.95;
+
+constexpr double kDoubtfulTiming = 0.55;
+constexpr size_t kDoubtfulFits = 6;
+
+std::vector<DM_LAYOUT> FitDoubtfulLayouts(const GRAY_VIEW& full, int scale, const BIT_MATRIX& bits,
+                                          std::vector<DM_LAYOUT> doubtful) {
+    std::stable_sort(doubtful.begin(), doubtful.end(), [](const DM_LAYOUT& a, const DM_LAYOUT& b) {
+        return a.TimingScore > b.TimingScore;
+    });
+    if (doubtful.size() > kDoubtfulFits)
+        doubtful.resize(kDoubtfulFits);
+    std::vector<DM_LAYOUT> accepted;
+    for (DM_LAYOUT& layout : doubtful) {
+        GRID_OUTLINE outline = layout.Outline;
+        for (POINT& p : outline.Corners)
+            p = static_cast<double>(scale) * p;
+        outline = FitOutlineToPatterns(full, outline, layout.DarkIsLow);
+        for (POINT& p : outline.Corners)
+            p = (1.0 / scale) * p;
+        const auto score = ScoreBorder(full, scale, bits, outline);
+        if (score && score->Timing >= 0.75) {
+            layout.Outline = outline;
+            layout.TimingScore = score->Timing;
+            accepted.push_back(layout);
+        }
+    }
+    return accepted;
 }
 
 } // namespace
@@ -191,8 +284,9 @@ std::optional<DM_BOUNDARY> FitTimingSides(const BIT_MATRIX& bits, const DM_FINDE
     return boundary;
 }
 
-std::vector<DM_LAYOUT> ChooseLayouts(const BIT_MATRIX& bits, const DM_BOUNDARY& boundary) {
-    std::vector<DM_LAYOUT> layouts;
+std::vector<DM_LAYOUT> ChooseLayouts(const GRAY_VIEW& full, int scale, const BIT_MATRIX& bits,
+                                     const DM_BOUNDARY& boundary) {
+    std::vector<DM_LAYOUT> layouts, doubtful;
     const DM_FINDER_L& l = boundary.L;
     for (const bool swapped : {false, true}) {
         // As read, the finder column runs up from the L's corner and the bottom row to the
@@ -207,35 +301,26 @@ std::vector<DM_LAYOUT> ChooseLayouts(const BIT_MATRIX& bits, const DM_BOUNDARY& 
         const double height = Distance(top, l.Corner);
         const double width = Distance(right, l.Corner);
         for (const SYMBOL_SIZE& size : KnownSizes()) {
-            if (size.Rows > height / 0.8 || size.Columns > width / 0.8)
+            if (size.Rows > height / kMinModule || size.Columns > width / kMinModule)
                 continue;
             const double aspect = (height / size.Rows) / (width / size.Columns);
             if (aspect < 0.5 || aspect > 2)
                 continue;
             layout.Outline.Rows = size.Rows;
             layout.Outline.Columns = size.Columns;
-            const auto sampler = GRID_SAMPLER::Make(layout.Outline);
-            if (!sampler)
+            const auto score = ScoreBorder(full, scale, bits, layout.Outline);
+            if (!score || score->Legs < 0.75)
                 continue;
-            int timing = 0, legs = 0;
-            for (int c = 0; c < size.Columns; ++c) {
-                const POINT t = sampler->Centre(0, c);
-                timing += bits.DarkAt(t.X, t.Y) == (c % 2 == 0);
-                const POINT b = sampler->Centre(size.Rows - 1, c);
-                legs += bits.DarkAt(b.X, b.Y);
-            }
-            for (int r = 0; r < size.Rows; ++r) {
-                const POINT t = sampler->Centre(r, size.Columns - 1);
-                timing += bits.DarkAt(t.X, t.Y) == (r % 2 == 1);
-                const POINT b = sampler->Centre(r, 0);
-                legs += bits.DarkAt(b.X, b.Y);
-            }
-            const double count = size.Rows + size.Columns;
-            layout.TimingScore = timing / count;
-            if (layout.TimingScore >= 0.75 && legs / count >= 0.75)
+            layout.TimingScore = score->Timing;
+            layout.DarkIsLow = score->DarkIsLow;
+            if (score->Timing >= 0.75)
                 layouts.push_back(layout);
+            else if (score->Timing >= kDoubtfulTiming)
+                doubtful.push_back(layout);
         }
     }
+    if (layouts.empty())
+        layouts = FitDoubtfulLayouts(full, scale, bits, std::move(doubtful));
     std::stable_sort(layouts.begin(), layouts.end(), [](const DM_LAYOUT& a, const DM_LAYOUT& b) {
         if (a.TimingScore != b.TimingScore)
             return a.TimingScore > b.TimingScore;
@@ -244,11 +329,13 @@ std::vector<DM_LAYOUT> ChooseLayouts(const BIT_MATRIX& bits, const DM_BOUNDARY& 
     return layouts;
 }
 
-std::optional<FOUND_SYMBOL> SampleAndDecode(const GRAY_VIEW& full, int scale,
-                                            const DM_LAYOUT& layout) {
-    GRID_OUTLINE outline = layout.Outline;
-    for (POINT& p : outline.Corners)
-        p = static_cast<double>(scale) * p;
+namespace {
+
+// Samples the outline's modules, sets the threshold between the finder's dark level and the
+// timing pattern's light one, and decodes; none unless Reed-Solomon accepts. darkIsLow tells
+// the polarity found.
+std::optional<FOUND_SYMBOL> DecodeOutline(const GRAY_VIEW& full, const GRID_OUTLINE& outline,
+                                          bool& darkIsLow) {
     const auto sampler = GRID_SAMPLER::Make(outline);
     if (!sampler)
         return std::nullopt;
@@ -269,10 +356,10 @@ std::optional<FOUND_SYMBOL> SampleAndDecode(const GRAY_VIEW& full, int scale,
     }
     dark /= rows + columns;
     light /= rows / 2 + columns / 2;
+    darkIsLow = dark < light;
     if (std::abs(light - dark) < 8)
         return std::nullopt;
     const double middle = (dark + light) / 2;
-    const bool darkIsLow = dark < light;
     std::vector<uint8_t> modules(levels.size());
     for (size_t i = 0; i < levels.size(); ++i)
         modules[i] = (levels[i] < middle) == darkIsLow;
@@ -289,11 +376,29 @@ std::optional<FOUND_SYMBOL> SampleAndDecode(const GRAY_VIEW& full, int scale,
         if (undecided == 0)
             return std::nullopt;
         symbol = DecodeDataMatrix(rows, columns, modules);
-        if (!symbol)
-            return std::nullopt;
     }
-    symbol->Corners = outline.Corners;
-    symbol->Mirrored = layout.Mirrored;
+    if (symbol)
+        symbol->Corners = outline.Corners;
+    return symbol;
+}
+
+} // namespace
+
+std::optional<FOUND_SYMBOL> SampleAndDecode(const GRAY_VIEW& full, int scale,
+                                            const DM_LAYOUT& layout) {
+    GRID_OUTLINE outline = layout.Outline;
+    for (POINT& p : outline.Corners)
+        p = static_cast<double>(scale) * p;
+    bool darkIsLow = true;
+    auto symbol = DecodeOutline(full, outline, darkIsLow);
+    if (!symbol) {
+        // The traced corners may lie off by a pixel, a good part of a small module: fit them
+        // to the fixed patterns and sample again.
+        const GRID_OUTLINE fitted = FitOutlineToPatterns(full, outline, darkIsLow);
+        symbol = DecodeOutline(full, fitted, darkIsLow);
+    }
+    if (symbol)
+        symbol->Mirrored = layout.Mirrored;
     return symbol;
 }
 
@@ -321,7 +426,8 @@ void FindDataMatrix(const FINDER_INPUT& input, std::vector<FOUND_SYMBOL>& found)
         const auto boundary = FitTimingSides(input.Bits, *l);
         if (!boundary)
             continue;
-        const std::vector<DM_LAYOUT> layouts = ChooseLayouts(input.Bits, *boundary);
+        const std::vector<DM_LAYOUT> layouts =
+            ChooseLayouts(input.Full, input.Scale, input.Bits, *boundary);
         bool read = false;
         for (size_t i = 0; i < layouts.size() && i < 4 && !read; ++i) {
             if (auto symbol = SampleAndDecode(input.Full, input.Scale, layouts[i])) {

@@ -33,6 +33,7 @@ struct DM_LAYOUT {
     GRID_OUTLINE Outline;
     bool Mirrored = false;
     double TimingScore = 0; // share of timing modules as the standard draws them
+    bool DarkIsLow = true;  // dark on light in the gray picture
 };
 
 // Four corners of a dark region's convex outline enclosing most of it, in outline order.
@@ -42,8 +43,10 @@ std::optional<DM_FINDER_L> FindFinderL(const BIT_MATRIX& bits, const std::array<
 // The timing sides fitted from outside; none when the four sides do not close a quadrilateral.
 std::optional<DM_BOUNDARY> FitTimingSides(const BIT_MATRIX& bits, const DM_FINDER_L& l);
 // Sizes of the standard's table (and either way round) whose timing pattern the picture
-// shows, best first.
-std::vector<DM_LAYOUT> ChooseLayouts(const BIT_MATRIX& bits, const DM_BOUNDARY& boundary);
+// shows, best first. bits is the binarisation the boundary was found in, full the picture
+// it came from (full = scale x bits).
+std::vector<DM_LAYOUT> ChooseLayouts(const GRAY_VIEW& full, int scale, const BIT_MATRIX& bits,
+                                     const DM_BOUNDARY& boundary);
 // Samples the grid from the full picture and decodes it; none unless Reed-Solomon accepts.
 std::optional<FOUND_SYMBOL> SampleAndDecode(const GRAY_VIEW& full, int scale,
                                             const DM_LAYOUT& layout);

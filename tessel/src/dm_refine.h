@@ -1,0 +1,32 @@
+// Fitting a Data Matrix outline to the picture by its fixed patterns: the finder, the timing
+// pattern and, in symbols of several data regions, the alignment patterns between them
+// (ISO/IEC 16022, 5.1.1 and 5.1.2). Corners traced on a binarisation stray by a pixel; with
+// modules of two pixels that is half a module, enough to sample a large symbol off its grid.
+#pragma once
+
+#include <vector>
+
+#include "gray_view.h"
+#include "grid_sampler.h"
+
+namespace tessel {
+
+// A module whose state the size alone decides.
+struct FIXED_MODULE {
+    int Row = 0, Column = 0;
+    bool Dark = false;
+};
+
+// Every fixed module of a symbol of rows x columns; empty for a size the decoder does not know.
+const std::vector<FIXED_MODULE>& FixedModules(int rows, int columns);
+
+// Mean level of the fixed light modules less that of the fixed dark ones (sampled at their
+// centres), signed so that it is positive for dark on light.
+double FixedPatternContrast(const GRAY_VIEW& picture, const GRID_OUTLINE& outline);
+
+// The outline with its corners moved, each by at most three quarters of a module, to where the
+// fixed patterns show the strongest contrast. darkIsLow: the symbol is dark on light.
+GRID_OUTLINE FitOutlineToPatterns(const GRAY_VIEW& picture, const GRID_OUTLINE& outline,
+                                  bool darkIsLow);
+
+} // namespace tessel
