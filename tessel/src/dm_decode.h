@@ -12,6 +12,8 @@ namespace tessel {
 
 // Module bytes 1 dark, 0 light, 2 undecided (an erasure). Text and facts of the symbol when
 // every block is corrected within the code's limits and the data decode; corners left empty.
+// A 144 x 144 symbol whose blocks fail is tried once more with the check words in the order
+// some writers draw them (see dm_decode.cpp).
 std::optional<FOUND_SYMBOL> DecodeDataMatrix(int rows, int columns,
                                              std::span<const uint8_t> modules);
 
