@@ -298,6 +298,80 @@ std::optional<FOUND_SYMBOL> Found(const SYMBOL_VIEW& view, const aztec::SymbolRe
     return symbol;
 }
 
+// Module centres sample flat levels; a map off by part of a module samples their edges. The
+// sum of the modules' distances from the middle level (over Chebyshev radii inner..outer) is
+// therefore highest on the true grid.
+double Sharpness(const SYMBOL_VIEW& view, int inner, int outer) {
+    double sum = 0;
+    for (int y = -outer; y <= outer; ++y)
+        for (int x = -outer; x <= outer; ++x) {
+            if (std::max(std::abs(x), std::abs(y)) < inner)
+                continue;
+            // A symbol may fill the picture: points off its edge take the edge's level.
+            const POINT p = view.Map.Map({static_cast<double>(x), static_cast<double>(y)});
+            sum += std::abs(view.Picture->Sample(p.X, p.Y) - view.Middle);
+        }
+    return sum;
+}
+
+// Moves the corners of the square of Chebyshev radius `radius` + 0.5, each by at most
+// `reach` modules, to where the modules from radius `inner` out to it sample sharpest
+// (coordinate ascent).
+void SharpenWithin(SYMBOL_VIEW& view, int inner, int radius, double reach) {
+    const double e = radius + 0.5;
+    const std::array<POINT, 4> square = {POINT{-e, -e}, POINT{e, -e}, POINT{e, e}, POINT{-e, e}};
+    std::array<POINT, 4> start;
+    for (size_t i = 0; i < 4; ++i)
+        start[i] = view.Map.Map(square[i]);
+    const double module = Distance(start[0], start[2]) / (2 * e * std::sqrt(2.0));
+    std::array<POINT, 4> best = start;
+    double bestScore = Sharpness(view, inner, radius);
+    static constexpr int kMoves[8][2] = {{1, 0}, {-1, 0}, {0, 1},  {0, -1},
+                                         {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+    for (const double share : {0.25, 0.12}) {
+        const double step = share * module;
+        for (int pass = 0; pass < 4; ++pass) {
+            bool moved = false;
+            for (size_t k = 0; k < 4; ++k)
+                for (const auto& move : kMoves) {
+                    std::array<POINT, 4> trial = best;
+                    trial[k] = trial[k] + POINT{step * move[0], step * move[1]};
+                    if (Distance(trial[k], start[k]) > reach * module)
+                        continue;
+                    const auto map = PLANE_MAP::Fit(square, trial);
+                    if (!map)
+                        continue;
+                    SYMBOL_VIEW tried = view;
+                    tried.Map = *map;
+                    if (const double score = Sharpness(tried, inner, radius); score > bestScore) {
+                        bestScore = score;
+                        best = trial;
+                        moved = true;
+                    }
+                }
+            if (!moved)
+                break;
+        }
+    }
+    if (const auto map = PLANE_MAP::Fit(square, best))
+        view.Map = *map;
+}
+
+// A map fitted on the bullseye and the orientation marks reaches the outer layers of a
+// compact symbol by extrapolation: under a strong tilt its perspective terms, fixed by a few
+// modules in the middle, put the symbol's corners a module or two astray. The map is grown
+// outward two layers at a time, each square's corners moved to where its modules sample
+// sharpest, so that no step starts more than a fraction of a module off. Each step judges the
+// layers it adds and the two inside them, which the steps before have fitted already.
+void FitMapToModules(SYMBOL_VIEW& view, int radius) {
+    int fitted = 0;
+    for (int r = std::min(7, radius); r <= radius;
+         r = r < radius ? std::min(r + 2, radius) : r + 1) {
+        SharpenWithin(view, std::max(0, fitted - 2), r, 0.75);
+        fitted = r;
+    }
+}
+
 std::optional<FOUND_SYMBOL> ReadThrough(SYMBOL_VIEW& view, bool compact, std::vector<POINT>& from,
                                         std::vector<POINT>& to) {
     const aztec::ModuleSampler sample = [&view](aztec::Point p) { return view.Module(p); };
@@ -305,7 +379,20 @@ std::optional<FOUND_SYMBOL> ReadThrough(SYMBOL_VIEW& view, bool compact, std::ve
     if (ring.error != aztec::Error::None)
         return std::nullopt;
     RefineOutward(view, ring.mode.shape, ring.orientation, from, to);
-    const aztec::SymbolReading reading = aztec::ReadSymbol(sample, compact);
+    aztec::SymbolReading reading;
+    if (ring.mode.shape.compact) {
+        // The fitted map reads the outer layers and gives the corners; should the fit have
+        // strayed (a symbol cut by the picture's edge, say), the bullseye's map is tried.
+        const PLANE_MAP unfitted = view.Map;
+        FitMapToModules(view, aztec::SymbolRadius(ring.mode.shape));
+        reading = aztec::ReadSymbol(sample, compact);
+        if (reading.error != aztec::Error::None) {
+            view.Map = unfitted;
+            reading = aztec::ReadSymbol(sample, compact);
+        }
+    } else {
+        reading = aztec::ReadSymbol(sample, compact);
+    }
     if (reading.error != aztec::Error::None)
         return std::nullopt;
     // A rune is the bullseye and its ring alone (ISO/IEC 24778, 9): a compact symbol whose

@@ -8,6 +8,7 @@
 #include "aztec.h"
 #include "ecc200.h"
 #include "tessel_pictures.h"
+#include "test_support/run_program.h"
 
 namespace {
 
@@ -62,6 +63,14 @@ const Case kCases[] = {
      {120, 120, 4, 70, 0, true},
      {0, 0, 0, 255, 0, true},
      240},
+    {"compact_3_tilted_upright_outer_layers_astray",
+     F::Compact,
+     3,
+     30,
+     {100, 100, 4, 0, 0.2},
+     {},
+     200},
+    {"compact_4_tilted_diagonal", F::Compact, 4, 40, {110, 110, 4, 45, 0.2}, {}, 220},
     {"full_12_perspective", F::FullRange, 12, 500, {160, 160, 3, 8, 0.15}, {}, 330},
     {"full_22_uneven_light", F::FullRange, 22, 1500, {220, 220, 3, -4}, {0, 0, 0, 255, 0.6}, 440},
 #if TESSEL_HEAVY_TESTS
@@ -88,6 +97,48 @@ TEST(AztecReading, DrawnSymbolsUnderDistortion) {
             EXPECT_NEAR(r.corners[0][2 * i + 1], corners[i].y, tolerance)
                 << c.name << " corner " << i;
         }
+    }
+}
+
+// Symbols of another writer (Debian's ZXingWriter, when installed), compact and full-range,
+// under rotation, perspective, blur and inversion.
+TEST(AztecReading, OtherWritersSymbolsUnderDistortion) {
+    struct WriterCase {
+        const char* name;
+        int textLength;
+        Placement at;
+        Damage damage;
+        int canvas;
+    } cases[] = {
+        {"compact_rotated", 12, {100, 100, 5, 137}, {}, 200},
+        {"compact_strong_perspective", 30, {110, 110, 5, -25, 0.25}, {}, 220},
+        {"full_rotated_perspective", 200, {170, 170, 3, 63, 0.15}, {}, 340},
+        {"full_mirrored_light_on_dark",
+         80,
+         {130, 130, 4, 200, 0, true},
+         {0, 0, 0, 255, 0, true},
+         260},
+        {"full_blur_noise", 150, {140, 140, 4, 10}, {1, 20}, 280},
+    };
+    for (const WriterCase& c : cases) {
+        const std::string text = Filler(c.textLength);
+        const auto drawn = test_support::ZXingWriterMatrix("Aztec", text);
+        if (!drawn)
+            GTEST_SKIP() << "ZXingWriter is not available";
+        Gray picture(c.canvas, c.canvas, 255);
+        const auto corners = Draw(picture, {drawn->Size, drawn->Size, drawn->Modules}, c.at);
+        Apply(picture, c.damage);
+        const Read r = ReadAll(picture);
+        if (r.code != 1) {
+            ADD_FAILURE() << c.name << ": code " << r.code;
+            continue;
+        }
+        EXPECT_EQ(r.texts[0], text) << c.name;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_LT(std::hypot(r.corners[0][2 * i] - corners[i].x,
+                                 r.corners[0][2 * i + 1] - corners[i].y),
+                      std::max(2.0, c.at.modulePx))
+                << c.name << " corner " << i;
     }
 }
 
@@ -133,6 +184,34 @@ TEST(AztecReading, BullseyesWithoutASymbolGiveNoText) {
 }
 
 #if TESSEL_HEAVY_TESTS
+// Compact symbols under a strong tilt at every angle: the map from the bullseye alone reaches
+// the outer layers a module or two astray; each is read with its corners within a module.
+TEST(AztecReading, CompactSymbolsTiltedAtEveryAngle) {
+    for (int layers = 1; layers <= 4; ++layers)
+        for (const double tilt : {0.2, 0.3})
+            for (int angle = 0; angle < 360; angle += 15) {
+                const std::string text = Filler(layers * 10);
+                const double px = 4 + (angle / 15) % 3;
+                Gray picture(300, 300, 255);
+                const auto corners = Draw(picture, AztecSymbol(text, F::Compact, layers),
+                                          {150, 150, px, double(angle), tilt});
+                const Read r = ReadAll(picture);
+                const std::string label = std::to_string(layers) + " layers, tilt " +
+                                          std::to_string(tilt) + ", " + std::to_string(angle) +
+                                          " degrees";
+                if (r.code != 1) {
+                    ADD_FAILURE() << label << ": code " << r.code;
+                    continue;
+                }
+                EXPECT_EQ(r.texts[0], text) << label;
+                for (int i = 0; i < 4; ++i)
+                    EXPECT_LT(std::hypot(r.corners[0][2 * i] - corners[i].x,
+                                         r.corners[0][2 * i + 1] - corners[i].y),
+                              px)
+                        << label << " corner " << i;
+            }
+}
+
 // Random damage to random symbols outside the bullseye and its orientation marks (so that the
 // symbol is still found): whatever is reported is the text written.
 TEST(AztecReading, DamagedSymbolsNeverGiveAWrongText) {

@@ -19,6 +19,7 @@ Modules Encode(const std::string& text, int rows = 0, int columns = 0) {
     ecc200::ENCODE_REQUEST request;
     request.Rows = rows;
     request.Columns = columns;
+    request.Sizes = ecc200::SizeSet::WithDmre;
     int error = 0;
     const auto result = ecc200::EncodeSymbol(request, text, error);
     EXPECT_TRUE(result.has_value()) << text;
@@ -61,6 +62,14 @@ const Case kCases[] = {
      220},
     {"rectangle_16x48", "a long rectangle of data", 16, 48, {150, 80, 4, 3}, {}, 300},
     {"large_multi_region_64", nullptr, 64, 64, {220, 220, 3, 31}, {}, 440},
+    {"dmre_26x40_rotated_perspective",
+     "beyond the thirty sizes",
+     26,
+     40,
+     {150, 150, 4, 20, 0.15},
+     {},
+     300},
+    {"dmre_8x64_turned_over", "a long strip", 8, 64, {160, 160, 4, 160, 0.1}, {}, 320},
 };
 
 void ExpectCorners(const std::array<int, 8>& got, const std::array<Pt, 4>& want, double tolerance,
