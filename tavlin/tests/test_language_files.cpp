@@ -18,8 +18,9 @@ const char* const kTextKeys[] = {
     "DIALOG1_H2", "DIALOG1_H3", "DIALOG1_H4", "OK", "CANCEL", "VERSION", "INFO1", "INFO2", "MES1",
     "MES2", "MES3", "MES4", "MES5", "MES6", "MES7", "MES8", "MES9", "MES10", "MES11", "MES12",
     "ERROR", "WARNING",
-    // The program's own additions: copy, and the messages that say what went wrong and where.
-    "F15F", "MES13", "MES14", "MES15", "MES16", "MES17", "MES18", "MES19", "MES20"};
+    // The program's own additions: copy, the messages that say what went wrong and where, and
+    // the count of symbols read from one picture.
+    "F15F", "MES13", "MES14", "MES15", "MES16", "MES17", "MES18", "MES19", "MES20", "MES21"};
 
 std::string DataFile(const char* name) {
     return std::string(TAVLIN_SOURCE_DIR) + "/data/" + name;
@@ -28,11 +29,11 @@ std::string DataFile(const char* name) {
 } // namespace
 
 TEST(LanguageFiles, BothLanguagesHoldEveryKey) {
-    static_assert(std::size(kTextKeys) == 70);
+    static_assert(std::size(kTextKeys) == 71);
     for (const char* file : {"text.en", "text.ru"}) {
         KeyTable table;
         ASSERT_EQ(table.ReadKeyFile(DataFile(file)), 0) << file;
-        EXPECT_EQ(table.LineCount(), 70) << file;
+        EXPECT_EQ(table.LineCount(), 71) << file;
         for (const char* key : kTextKeys)
             EXPECT_FALSE(table.GetText(key).empty()) << file << " " << key;
     }

@@ -66,8 +66,9 @@ AllSymbolsReport RecognizeAllSymbols(const ModuleTable& modules, int index,
         }
         return report;
     }
-    // Failures come negated (so as not to read as counts); ErrorsInfo takes the code.
-    report.Result = answer <= -2 ? -answer : answer;
+    // Failures come negated (so as not to read as counts); ErrorsInfo takes the code. A failure
+    // that escaped the module is the program's own code, not a negated one.
+    report.Result = answer <= -2 && answer != contract::kEscapedError ? -answer : answer;
     if (const auto errorsInfo = modules.LookupFunction<ErrorsInfoFn>(index, contract::kErrorsInfo);
         errorsInfo != nullptr && report.Result != contract::kEscapedError) {
         char message[contract::kMessageSize] = {};

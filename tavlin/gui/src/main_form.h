@@ -24,6 +24,7 @@ class QToolButton;
 
 namespace tavlin {
 
+struct AllSymbolsReport;
 struct ReadingReport;
 
 class HelpWindow;
@@ -107,7 +108,9 @@ class TForm1 : public QMainWindow {
     PrepareOptions CurrentPrepareOptions() const;
     void ShowError(const char* key);
     void ShowReadingOutcome(const ReadingReport& report, const char* exportName);
-    QString FailureStatus(const ReadingReport& report, const char* exportName) const;
+    void ShowAllSymbols(const AllSymbolsReport& report);
+    QString FailureStatus(int result, const std::optional<std::string>& moduleMessage,
+                          const char* exportName) const;
     void ClearResult();
     void ReadLanguageTexts();
     void ReportStartProblems();

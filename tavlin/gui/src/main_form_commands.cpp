@@ -20,6 +20,7 @@
 #include "settings_dialog.h"
 #include "tavlin/bitmap_file.h"
 #include "tavlin/reading_output.h"
+#include "tavlin/recognize_all.h"
 #include "tavlin/symbol_render.h"
 #include "tavlin/text_encoding.h"
 #include "tavlin/workflows.h"
@@ -186,9 +187,9 @@ bool TForm1::SaveRightPicture(const QString& chosenName, const QString& chosenFi
             drawnSymbol &&
             WriteSymbolFile(path.toLocal8Bit().toStdString(), format, *drawnSymbol, render).empty();
     } else if (format == SymbolFileFormat::Bmp) {
-        saved = SaveBitmapFile(path.toLocal8Bit().toStdString(), Image2->Picture());
+        saved = SaveBitmapFile(path.toLocal8Bit().toStdString(), Image2->MarkedPicture());
     } else {
-        saved = ToQImage(Image2->Picture()).save(path, "PNG");
+        saved = ToQImage(Image2->MarkedPicture()).save(path, "PNG");
     }
     if (!saved) {
         const QString text = GetText("MES18") + path;
@@ -234,19 +235,50 @@ void TForm1::ShowReadingOutcome(const ReadingReport& report, const char* exportN
         shownResult = Memo1->toPlainText();
         ShowStatus(GetText("MES4"));
     } else {
-        ShowStatus(FailureStatus(report, exportName));
+        ShowStatus(FailureStatus(report.Result, report.ModuleMessage, exportName));
     }
     Image2->SetPicture(report.Display);
     drawnSymbol.reset();
 }
 
+// Every symbol the module read: outlined on the picture it read, the texts in reading order.
+// Several are numbered alike on the picture and in the text box (1., 2., ...), so that each
+// text can be matched to its symbol; one alone looks as a single reading does.
+void TForm1::ShowAllSymbols(const AllSymbolsReport& report) {
+    Memo1->clear();
+    shownResult.clear();
+    drawnSymbol.reset();
+    Image2->SetPicture(Image1->Picture());
+    if (report.Result != contract::kSuccess)
+        return ShowStatus(FailureStatus(report.Result, report.ModuleMessage, contract::kRecognize));
+    const bool numbered = report.Symbols.size() > 1;
+    QStringList texts;
+    std::vector<PictureMark> marks;
+    for (size_t i = 0; i < report.Symbols.size(); ++i) {
+        const FoundSymbol& symbol = report.Symbols[i];
+        const QString number = numbered ? QString::number(i + 1) : QString();
+        const QString text =
+            QString::fromStdString(CrLfToLf(DisplayText(symbol.Text, &symbol.Info)));
+        texts << (numbered ? number + QStringLiteral(". ") + text : text);
+        QPolygonF outline;
+        for (size_t k = 0; k + 1 < symbol.Corners.size(); k += 2)
+            outline << QPointF(symbol.Corners[k], symbol.Corners[k + 1]);
+        marks.push_back({outline, number});
+    }
+    Memo1->setPlainText(texts.join(QLatin1Char('\n')));
+    shownResult = Memo1->toPlainText();
+    Image2->SetMarks(std::move(marks));
+    ShowStatus(numbered ? GetText("MES21") + QString::number(report.Symbols.size())
+                        : GetText("MES4"));
+}
+
 // Why nothing was read, which module tried, and which other modules could: a symbol of another
 // symbology fails in the active module with a message about finding, not about the symbology.
-QString TForm1::FailureStatus(const ReadingReport& report, const char* exportName) const {
-    QString text = report.Result == contract::kEscapedError ? GetText("MES6")
-                   : report.Result != contract::kInternalError && report.ModuleMessage &&
-                           !report.ModuleMessage->empty()
-                       ? QString::fromStdString(Cp1251ToUtf8(*report.ModuleMessage))
+QString TForm1::FailureStatus(int result, const std::optional<std::string>& moduleMessage,
+                              const char* exportName) const {
+    QString text = result == contract::kEscapedError ? GetText("MES6")
+                   : result != contract::kInternalError && moduleMessage && !moduleMessage->empty()
+                       ? QString::fromStdString(Cp1251ToUtf8(*moduleMessage))
                        : GetText("MES5");
     const int active = modules.ActiveModule;
     if (active < 0 || active >= modules.ModuleCount)
@@ -262,6 +294,10 @@ QString TForm1::FailureStatus(const ReadingReport& report, const char* exportNam
 void TForm1::SpeedButton1Click() {
     if (!Image1->HasPicture())
         return;
+    // A module that reads every symbol of a photograph gets the picture as loaded, at full size.
+    if (const int active = modules.ActiveModule; active >= 0 && ReadsAllSymbols(modules, active))
+        return ShowAllSymbols(
+            RecognizeAllSymbols(modules, active, Image1->Picture(), settings.Lang));
     ShowReadingOutcome(RunRecognition(modules, Image1->Picture(), CurrentPrepareOptions(),
                                       {settings.MaxCodeX, settings.MaxCodeY}, settings.Lang, true),
                        contract::kRecognize);

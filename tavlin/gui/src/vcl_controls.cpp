@@ -64,6 +64,7 @@ void PictureView::SetPicture(Picture24 next) {
     const bool sameSize = next.Width == picture.Width && next.Height == picture.Height;
     picture = std::move(next);
     shown = ToQImage(picture);
+    marks.clear();
     if (!sameSize)
         FitPicture();
     update();
@@ -71,6 +72,15 @@ void PictureView::SetPicture(Picture24 next) {
 
 void PictureView::Clear() {
     SetPicture(Picture24{});
+}
+
+void PictureView::SetMarks(std::vector<PictureMark> next) {
+    marks = std::move(next);
+    update();
+}
+
+Picture24 PictureView::MarkedPicture() const {
+    return marks.empty() ? picture : FromQImage(MarkedImage(shown, marks));
 }
 
 double PictureView::FitScale() const {
@@ -112,7 +122,11 @@ void PictureView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     // Enlarged modules stay sharp squares; reduced photographs are smoothed.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom * FitScale() < 1);
-    painter.drawImage(PictureRect(), shown);
+    const QRectF place = PictureRect();
+    painter.drawImage(place, shown);
+    const double scale = place.width() / shown.width();
+    PaintMarks(
+        painter, marks, [&](QPointF p) { return place.topLeft() + p * scale; }, 1, QRectF(rect()));
 }
 
 void PictureView::wheelEvent(QWheelEvent* event) {

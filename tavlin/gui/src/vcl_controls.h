@@ -8,7 +8,9 @@
 #include <QUrl>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
+#include "picture_marks.h"
 #include "tavlin/picture.h"
 
 namespace tavlin {
@@ -20,7 +22,8 @@ Picture24 FromQImage(const QImage& image);
 // A picture control: holds one picture and shows it whole, keeping its aspect ratio. The
 // wheel zooms about the point under the cursor, dragging pans, a double click fits it again.
 // A new picture of the same size keeps the view (the same photograph read again); another
-// size starts fitted.
+// size starts fitted. Marks (outlines and numbers of symbols) are drawn over the picture at the
+// screen's size whatever the zoom; a new picture takes them away.
 class PictureView : public QWidget {
     Q_OBJECT
   public:
@@ -33,6 +36,10 @@ class PictureView : public QWidget {
     const Picture24& Picture() const { return picture; }
     void SetPicture(Picture24 next);
     void Clear();
+    void SetMarks(std::vector<PictureMark> next);
+    const std::vector<PictureMark>& Marks() const { return marks; }
+    // The picture with its marks drawn into it, as a saved picture shows them.
+    Picture24 MarkedPicture() const;
 
     // Where the picture is drawn, in the control's coordinates.
     QRectF PictureRect() const;
@@ -53,6 +60,7 @@ class PictureView : public QWidget {
 
     Picture24 picture;
     QImage shown;
+    std::vector<PictureMark> marks;
     double zoom = 1;
     QPointF pan;      // offset of the picture's centre from the control's centre
     QPointF dragFrom; // last mouse position of a drag
