@@ -18,6 +18,12 @@ QRectF MovedInside(QRectF rect, const QRectF& bounds) {
     return rect;
 }
 
+// The outline's corner nearest the top left: where a reader looks for a symbol's number.
+QPointF TopLeftCorner(const QPolygonF& outline) {
+    return *std::min_element(outline.begin(), outline.end(),
+                             [](QPointF a, QPointF b) { return a.x() + a.y() < b.x() + b.y(); });
+}
+
 } // namespace
 
 std::vector<QRectF> PlaceLabels(const std::vector<QPolygonF>& outlines,
@@ -31,25 +37,40 @@ std::vector<QRectF> PlaceLabels(const std::vector<QPolygonF>& outlines,
         const QRectF& box = boxes[i];
         const QSizeF size = labelSizes[i];
         // A symbol out of sight (a zoomed view) gets no label pinned to the view's edge.
-        if (size.isEmpty() || !box.intersects(bounds))
+        if (size.isEmpty() || outlines[i].isEmpty() || !box.intersects(bounds))
             continue;
+        // Beside the top left corner first, which for a turned symbol lies nearer than the
+        // corner of its bounding box; then beside the bounding box; inside it last.
+        const QPointF corner = TopLeftCorner(outlines[i]);
+        const double w = size.width(), h = size.height();
         const QRectF candidates[] = {
-            {QPointF(box.left(), box.top() - distance - size.height()), size},
-            {QPointF(box.left() - distance - size.width(), box.top()), size},
+            {QPointF(corner.x(), corner.y() - distance - h), size},
+            {QPointF(corner.x() - distance - w, corner.y()), size},
+            {QPointF(corner.x() - distance - w, corner.y() - distance - h), size},
+            {QPointF(box.left(), box.top() - distance - h), size},
+            {QPointF(box.left() - distance - w, box.top()), size},
             {QPointF(box.left(), box.bottom() + distance), size},
             {QPointF(box.right() + distance, box.top()), size},
             {QPointF(box.left() + distance, box.top() + distance), size},
         };
-        const auto free = [&](const QRectF& rect) {
+        const auto free = [&](const QRectF& rect, bool inside) {
             if (!bounds.contains(rect))
+                return false;
+            // Kept off its own outline by most of the distance, unless meant to be inside.
+            const double margin = distance / 2;
+            if (!inside &&
+                outlines[i].intersects(QPolygonF(rect.adjusted(-margin, -margin, margin, margin))))
                 return false;
             for (size_t j = 0; j < outlines.size(); ++j)
                 if ((j < i && placed[j].intersects(rect)) || (j != i && boxes[j].intersects(rect)))
                     return false;
             return true;
         };
-        const auto chosen = std::find_if(std::begin(candidates), std::end(candidates), free);
-        placed[i] = chosen != std::end(candidates) ? *chosen : MovedInside(candidates[0], bounds);
+        const size_t count = std::size(candidates);
+        size_t k = 0;
+        while (k < count && !free(candidates[k], k + 1 == count))
+            ++k;
+        placed[i] = k < count ? candidates[k] : MovedInside(candidates[0], bounds);
     }
     return placed;
 }

@@ -26,8 +26,9 @@ inline constexpr double kLabelPadding = 3;  // between the digits and the label'
 inline constexpr double kLabelDistance = 4; // between the label and its symbol's outline
 
 // Where each label goes, in target coordinates, given the outlines in target coordinates:
-// beside its outline (above, left, below, right, then inside its top left corner), inside
-// bounds, clear of the labels placed before it and of the other outlines. When no place is
+// beside the outline's top left corner (above, left, diagonally), else beside its bounding box
+// (above, left, below, right), else inside its top left; always inside bounds, off its own
+// outline, clear of the labels placed before it and of the other outlines. When no place is
 // free, the first one moved inside bounds. Marks without a label get an empty rectangle.
 std::vector<QRectF> PlaceLabels(const std::vector<QPolygonF>& outlines,
                                 const std::vector<QSizeF>& labelSizes, const QRectF& bounds,
