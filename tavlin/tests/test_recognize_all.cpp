@@ -79,3 +79,43 @@ TEST(RecognizeAll, NothingReadGivesTheModulesCodeAndMessage) {
 }
 
 } // namespace
+
+namespace {
+
+// The window reads through a child process: what comes back must be what the module said,
+// NUL bytes, corners and facts included, and a module that crashes costs only that reading.
+TEST(RecognizeAll, IsolatedReadingBringsBackTheSameReportAndSurvivesACrash) {
+    TempDir dir;
+    AddModule(dir.Path(), tavlin_test::TestModule("all_reader"), "all_reader.so");
+    ModuleTable modules;
+    modules.Discover(dir.Str(), 0);
+    ASSERT_TRUE(ReadsAllSymbols(modules, 0));
+    const Picture24 picture = Picture24::Blank(200, 100);
+    const AllSymbolsReport direct = RecognizeAllSymbols(modules, 0, picture, "en");
+    const AllSymbolsReport isolated = RecognizeAllSymbolsIsolated(modules, 0, picture, "en");
+    ASSERT_EQ(direct.Result, 0);
+    ASSERT_EQ(isolated.Result, 0);
+    ASSERT_EQ(isolated.Symbols.size(), 2u);
+    EXPECT_EQ(isolated.Symbols[0].Text, std::string("fir\0st", 6));
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(isolated.Symbols[i].Text, direct.Symbols[i].Text);
+        EXPECT_EQ(isolated.Symbols[i].Symbology, direct.Symbols[i].Symbology);
+        EXPECT_EQ(isolated.Symbols[i].Corners, direct.Symbols[i].Corners);
+        EXPECT_STREQ(isolated.Symbols[i].Info.Symbology, direct.Symbols[i].Info.Symbology);
+    }
+    EXPECT_EQ(isolated.Symbols[1].Corners[0], 110);
+
+    const AllSymbolsReport nothing =
+        RecognizeAllSymbolsIsolated(modules, 0, Picture24::Blank(1, 30), "ru");
+    EXPECT_EQ(nothing.Result, 3);
+    EXPECT_TRUE(nothing.Symbols.empty());
+    EXPECT_EQ(nothing.ModuleMessage, std::optional<std::string>("\xcd\xe8\xf7\xe5\xe3\xee"));
+
+    const AllSymbolsReport crashed =
+        RecognizeAllSymbolsIsolated(modules, 0, Picture24::Blank(30, 1), "en");
+    EXPECT_EQ(crashed.Result, contract::kEscapedError);
+    EXPECT_TRUE(crashed.Symbols.empty());
+    EXPECT_FALSE(crashed.ModuleMessage.has_value());
+}
+
+} // namespace

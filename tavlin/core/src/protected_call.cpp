@@ -174,6 +174,35 @@ ModuleCallResult RunProtectedWithInfo(const ReadingCallWithInfo& call, int textS
     return RunProtectedCall(call, true, textSize, errorsInfo, language);
 }
 
+std::optional<std::string> RunInChild(const std::function<std::string()>& work, std::size_t limit) {
+    int fds[2];
+    if (!work || pipe(fds) != 0)
+        return std::nullopt;
+    const pid_t child = fork();
+    if (child < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return std::nullopt;
+    }
+    if (child == 0) {
+        close(fds[0]);
+        bool sent = false;
+        try {
+            const std::string answer = work();
+            sent = answer.size() <= limit && WriteAll(fds[1], answer.data(), answer.size());
+        } catch (...) {
+        }
+        _exit(sent ? 0 : kChildFailed);
+    }
+    close(fds[1]);
+    std::vector<char> answer;
+    const bool complete = ReadAnswer(fds[0], answer, limit);
+    close(fds[0]);
+    if (!ChildEndedNormally(child) || !complete)
+        return std::nullopt;
+    return std::string(answer.begin(), answer.end());
+}
+
 ModuleCallResult ProtectedRecognizeEx(RecognizeExFn recognizeEx, ErrorsInfoFn errorsInfo,
                                       lisomat::IMG picture, int left, int top, int right,
                                       int bottom, int language) {

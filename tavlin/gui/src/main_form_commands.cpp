@@ -294,10 +294,11 @@ QString TForm1::FailureStatus(int result, const std::optional<std::string>& modu
 void TForm1::SpeedButton1Click() {
     if (!Image1->HasPicture())
         return;
-    // A module that reads every symbol of a photograph gets the picture as loaded, at full size.
+    // A module that reads every symbol of a photograph gets the picture as loaded, at full size,
+    // in a child process like every other reading.
     if (const int active = modules.ActiveModule; active >= 0 && ReadsAllSymbols(modules, active))
         return ShowAllSymbols(
-            RecognizeAllSymbols(modules, active, Image1->Picture(), settings.Lang));
+            RecognizeAllSymbolsIsolated(modules, active, Image1->Picture(), settings.Lang));
     ShowReadingOutcome(RunRecognition(modules, Image1->Picture(), CurrentPrepareOptions(),
                                       {settings.MaxCodeX, settings.MaxCodeY}, settings.Lang, true),
                        contract::kRecognize);

@@ -122,6 +122,23 @@ TEST_F(PictureMarks, SeveralSymbolsAreNumberedOnThePictureAndInTheText) {
     EXPECT_TRUE(boxes.Boxes.empty());
 }
 
+// Reading every symbol runs in a child process: a module that crashes costs that reading only.
+TEST_F(PictureMarks, ACrashWhileReadingEverySymbolCostsOnlyThatReading) {
+    WorkFolder work({{"all_reader.so", TestModule("all_reader")}}, Config(0));
+    TForm1 form(work.Str());
+    const auto recognize = [&](int width, int height) {
+        ASSERT_TRUE(form.OpenImage(ToQImage(Picture24::Blank(width, height)), QString()));
+        Child<QToolButton>(&form, "SpeedButton1")->click();
+    };
+    recognize(30, 1); // the stand-in crashes on pictures one pixel high
+    EXPECT_EQ(form.StatusText(), QStringLiteral("The module failed unexpectedly (all_reader.so)"));
+    EXPECT_TRUE(form.RightImage()->Marks().empty());
+    recognize(200, 100);
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Symbols read: 2"));
+    EXPECT_TRUE(Child<QPlainTextEdit>(&form, "Memo1")->toPlainText().startsWith("1. fir"));
+    EXPECT_EQ(form.RightImage()->Marks().size(), 2u);
+}
+
 // Numbers sit beside their symbols, inside what can be seen, clear of each other and of the
 // other symbols. Labels are 10 x 12, 4 away from their outlines.
 TEST_F(PictureMarks, LabelsStayVisibleAndApart) {

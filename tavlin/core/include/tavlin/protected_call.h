@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -38,6 +39,10 @@ using ReadingCallWithInfo = std::function<int(int* corners, char* text, SYMBOL_I
 // changed is not believed.
 ModuleCallResult RunProtectedWithInfo(const ReadingCallWithInfo& call, int textSize,
                                       ErrorsInfoFn errorsInfo, int language);
+
+// Runs work in a forked child and returns the bytes it produced: nothing when the child
+// crashed, threw, or produced more than limit bytes. For calls whose answer is not one text.
+std::optional<std::string> RunInChild(const std::function<std::string()>& work, std::size_t limit);
 
 ModuleCallResult ProtectedRecognizeEx(RecognizeExFn recognizeEx, ErrorsInfoFn errorsInfo,
                                       lisomat::IMG picture, int left, int top, int right,
