@@ -134,6 +134,10 @@ LISOMAT_API int SaveDF(const char* path, IMG img);
 // Transparent pixels are shown on white.
 LISOMAT_API IMG OpenGraphFile(const char* path);
 LISOMAT_API HBITMAP LoadPictureFile(const char* path); // null on any failure
+// Page page (0 first) of a picture file: only a multi-page TIFF has more than page 0.
+// pageCount (may be null) receives the file's number of pages when the file could be read
+// (1 for every single-picture format), else 0. Null on any failure, as LoadPictureFile.
+LISOMAT_API HBITMAP LoadPicturePage(const char* path, int page, int* pageCount);
 LISOMAT_API void DeletePictureFile(HBITMAP bitmap);    // accepts null
 // Why a picture file would or would not load, from its header alone: 0 it is within the
 // limits above (width and height set), 1 it is no picture file the decoder knows, 2 the

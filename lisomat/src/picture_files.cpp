@@ -165,21 +165,67 @@ HBITMAP BitmapFromPix(PIX* pix, bool swapRedBlue) {
     return bitmap;
 }
 
+bool IsTiff(const std::vector<l_uint8>& bytes) {
+    l_int32 format = IFF_UNKNOWN;
+    return bytes.size() >= 12 && findFileFormatBuffer(bytes.data(), &format) == 0 &&
+           L_FORMAT_IS_TIFF(format);
+}
+
+// Pages of a TIFF file (documents scanned page by page); 1 for every other format.
+int PageCount(const std::vector<l_uint8>& bytes) {
+    if (!IsTiff(bytes))
+        return 1;
+    const StderrMuted muted;
+    FileHandle file(fopenReadFromMemory(bytes.data(), bytes.size()));
+    l_int32 pages = 0;
+    if (!file || tiffGetCount(file.get(), &pages) != 0 || pages < 1)
+        return 1;
+    return pages;
+}
+
+// Page page (from 0) of a multi-page TIFF, checked against the size limit like any picture.
+DecodedPicture DecodeTiffPage(const std::vector<l_uint8>& bytes, int page) {
+    PixHandle decoded;
+    {
+        const StderrMuted muted;
+        decoded.reset(pixReadMemTiff(bytes.data(), bytes.size(), page));
+    }
+    if (!decoded || !PictureSizeAllowed(pixGetWidth(decoded.get()), pixGetHeight(decoded.get())))
+        return {};
+    if (pixGetDepth(decoded.get()) == 32 && pixGetSpp(decoded.get()) == 4)
+        decoded.reset(pixAlphaBlendUniform(decoded.get(), 0xffffff00));
+    if (!decoded)
+        return {};
+    return DecodedPicture{PixHandle(pixConvertTo32(decoded.get())), false};
+}
+
 } // namespace
 
-HBITMAP LoadPictureFile(const char* path) {
-    if (path == nullptr || *path == '\0')
+HBITMAP LoadPicturePage(const char* path, int page, int* pageCount) {
+    if (pageCount != nullptr)
+        *pageCount = 0;
+    if (path == nullptr || *path == '\0' || page < 0)
         return nullptr;
     SilenceDecoder();
     try {
         const std::optional<std::vector<l_uint8>> bytes = ReadWholeFile(path);
         if (!bytes)
             return nullptr;
-        const DecodedPicture decoded = DecodeTo32(*bytes);
+        const int pages = PageCount(*bytes);
+        if (pageCount != nullptr)
+            *pageCount = pages;
+        if (page >= pages)
+            return nullptr;
+        const DecodedPicture decoded =
+            page == 0 ? DecodeTo32(*bytes) : DecodeTiffPage(*bytes, page);
         return decoded.pix ? BitmapFromPix(decoded.pix.get(), decoded.swapRedBlue) : nullptr;
     } catch (const std::bad_alloc&) {
         return nullptr; // a file too large for the memory left
     }
+}
+
+HBITMAP LoadPictureFile(const char* path) {
+    return LoadPicturePage(path, 0, nullptr);
 }
 
 int CheckPictureFile(const char* path, int* width, int* height) {

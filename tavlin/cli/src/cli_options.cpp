@@ -1,5 +1,6 @@
 #include "cli_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <string_view>
@@ -11,6 +12,7 @@ constexpr int kMaxTrackPosition = 24;
 constexpr int kMaxFilterIndex = 5;
 constexpr int kMaxBlock = 100000;
 constexpr int kMaxJobs = 256;
+constexpr int kMaxTimeoutMs = 24 * 3600 * 1000;
 constexpr int kMaxModuleSize = 100;
 constexpr int kMaxSymbolEdge = 151;
 constexpr int kMaxQuietZone = 100;
@@ -171,6 +173,16 @@ bool ReadingOption(ArgumentWalk& walk, ReadingOptions& options, std::string& err
         std::optional<int> jobs;
         SetParsed(walk, jobs, intIn(1, kMaxJobs), "1 to 256", error);
         options.Jobs = jobs.value_or(0);
+    } else if (name == "--timeout-ms") {
+        std::optional<int> timeout;
+        SetParsed(walk, timeout, intIn(0, kMaxTimeoutMs), "milliseconds, 0 for no limit", error);
+        options.TimeoutMs = timeout.value_or(options.TimeoutMs);
+    } else if (name == "--files-from") {
+        if (auto value = walk.Value(error))
+            options.FilesFrom = *value;
+    } else if (name == "--recursive" || name == "-r") {
+        if (auto value = walk.Value(error))
+            options.Recursive.push_back(*value);
     } else if (name == "--try-harder" || name == "--json" || name == "--raw") {
         if (walk.HasInlineValue())
             error = "option " + name + " takes no value";
@@ -292,8 +304,13 @@ void ParseSubcommand(const std::vector<std::string>& args, CommandLine& line, st
     case Command::Recognize:
     case Command::Decode:
         line.Reading.Files = operands;
-        if (operands.empty())
+        if (operands.empty() && !line.Reading.FilesFrom && line.Reading.Recursive.empty())
             error = "no picture file given";
+        else if (line.Reading.FilesFrom == "-" &&
+                 std::count(operands.begin(), operands.end(), "-") > 0)
+            error = "standard input cannot hold both the file list and a picture";
+        else if (std::count(operands.begin(), operands.end(), "-") > 1)
+            error = "standard input holds one picture: give - once";
         break;
     case Command::Encode:
         if (operands.empty() && line.Encoding.Rune)

@@ -1,5 +1,6 @@
 #include "file_reader.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 
@@ -8,63 +9,63 @@
 #include "picture_variants.h"
 #include "program_context.h"
 #include "reading_attempts.h"
+#include "tavlin/reading_output.h"
 #include "tavlin/text_encoding.h"
 #include "text_output.h"
 
 namespace tavlin::cli {
+namespace {
 
-FileReader::FileReader(const std::string& workDir, const ReadingSetup& setup) : setup_(setup) {
-    modules_.Discover(workDir, -1);
+using Clock = std::chrono::steady_clock;
+
+double MillisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+} // namespace
+
+void FileReader::Read(const std::string& path, const std::string& shownName, const PageSink& sink) {
+    int pageCount = 1;
+    for (int page = 0; page < pageCount; ++page) {
+        const Clock::time_point start = Clock::now();
+        FileOutcome outcome;
+        outcome.File = shownName;
+        outcome.Message = setup_.NotReadText;
+        try {
+            std::string cause;
+            int pages = 0;
+            const std::optional<Picture24> picture = LoadPicture(path, page, pages, cause);
+            if (page == 0 && pages > 1)
+                pageCount = pages;
+            outcome.Page = pageCount > 1 ? page + 1 : 0;
+            if (picture) {
+                ReadPicture(*picture, outcome);
+            } else {
+                outcome.Status = FileStatus::Unreadable;
+                outcome.Message = setup_.LoadFailedText;
+                outcome.Error = cause;
+            }
+        } catch (const std::exception& e) {
+            // One picture too large for the memory left must not end the whole batch.
+            outcome = FileOutcome{};
+            outcome.File = shownName;
+            outcome.Page = pageCount > 1 ? page + 1 : 0;
+            outcome.Message = std::string("internal error: ") + e.what();
+        }
+        outcome.Milliseconds = MillisecondsSince(start);
+        sink(outcome);
+    }
 }
 
 FileOutcome FileReader::Read(const std::string& path) {
-    try {
-        return ReadUnguarded(path);
-    } catch (const std::exception& e) {
-        // One picture too large for the memory left must not end the whole batch.
-        FileOutcome outcome;
-        outcome.File = path;
-        outcome.Message = std::string("internal error: ") + e.what();
-        return outcome;
-    }
-}
-
-FileOutcome FileReader::ReadUnguarded(const std::string& path) {
-    const auto start = std::chrono::steady_clock::now();
-    FileOutcome outcome;
-    outcome.File = path;
-    outcome.Message = setup_.NotReadText;
-    std::string cause;
-    const std::optional<Picture24> picture = LoadPicture(path, cause);
-    if (!picture) {
-        outcome.Status = FileStatus::Unreadable;
-        outcome.Message = setup_.LoadFailedText;
-        outcome.Error = cause;
-    } else if (!TryAllSymbols(*picture, outcome)) {
-        std::optional<VariantPicture> variant; // the last one made (attempts come grouped)
-        PictureVariant variantKind = PictureVariant::AsLoaded;
-        for (const ReadingAttempt& attempt :
-             ReadingAttempts(setup_.Options, setup_.TryHarder, picture->Width, picture->Height)) {
-            if (attempt.Variant == PictureVariant::AsLoaded) {
-                if (TryAttempt(*picture, attempt.Options, outcome))
-                    break;
-                continue;
-            }
-            if (!variant || variantKind != attempt.Variant) {
-                variant = MakeVariant(*picture, attempt.Variant);
-                variantKind = attempt.Variant;
-            }
-            if (TryAttempt(variant->Picture, attempt.Options, outcome)) {
-                if (outcome.Corners)
-                    outcome.Corners = variant->ToSource(*outcome.Corners);
-                break;
-            }
-        }
-    }
-    const std::chrono::duration<double, std::milli> spent =
-        std::chrono::steady_clock::now() - start;
-    outcome.Milliseconds = spent.count();
-    return outcome;
+    FileOutcome first;
+    bool seen = false;
+    Read(path, path, [&](const FileOutcome& outcome) {
+        if (!seen)
+            first = outcome;
+        seen = true;
+    });
+    return first;
 }
 
 bool FileReader::TryAllSymbols(const Picture24& picture, FileOutcome& outcome) {
@@ -78,80 +79,133 @@ bool FileReader::TryAllSymbols(const Picture24& picture, FileOutcome& outcome) {
         outcome.Result = report.Result;
         outcome.Module = ModuleStem(modules_.ModuleNames[module]);
         if (report.Result != contract::kSuccess) {
-            ReadingReport failure;
+            ModuleCallResult failure;
             failure.Result = report.Result;
-            failure.ModuleMessage = report.ModuleMessage;
+            failure.HasMessage = report.ModuleMessage.has_value();
+            failure.Message = report.ModuleMessage.value_or(std::string());
             outcome.Message = ModuleMessage(failure);
             continue;
         }
-        const FoundSymbol& first = report.Symbols.front();
         outcome.Status = FileStatus::Read;
-        outcome.Text = first.Text;
-        outcome.Corners = first.Corners;
-        outcome.Info = first.Info;
         outcome.Message.clear();
-        outcome.Symbols = std::move(report.Symbols);
+        outcome.Symbols.clear();
+        for (FoundSymbol& found : report.Symbols)
+            outcome.Symbols.push_back(
+                {std::move(found.Text), outcome.Module, found.Corners, found.Info});
+        outcome.Text = outcome.Symbols.front().Text;
+        outcome.Corners = outcome.Symbols.front().Corners;
+        outcome.Info = outcome.Symbols.front().Info;
         return true;
     }
     return false;
 }
 
+void FileReader::ReadPicture(const Picture24& picture, FileOutcome& outcome) {
+    if (TryAllSymbols(picture, outcome))
+        return;
+    const bool othersLeft = std::any_of(setup_.Modules.begin(), setup_.Modules.end(), [&](int m) {
+        return setup_.Kind != ReadKind::Recognize || !ReadsAllSymbols(modules_, m);
+    });
+    if (!othersLeft)
+        return;
+    std::optional<VariantPicture> variant; // the last one made (attempts come grouped)
+    PictureVariant variantKind = PictureVariant::AsLoaded;
+    for (const ReadingAttempt& attempt :
+         ReadingAttempts(setup_.Options, setup_.TryHarder, picture.Width, picture.Height)) {
+        if (attempt.Variant == PictureVariant::AsLoaded) {
+            if (TryAttempt(picture, attempt.Options, outcome))
+                return;
+            continue;
+        }
+        if (!variant || variantKind != attempt.Variant) {
+            variant = MakeVariant(picture, attempt.Variant);
+            variantKind = attempt.Variant;
+        }
+        if (TryAttempt(variant->Picture, attempt.Options, outcome)) {
+            for (SymbolOutcome& symbol : outcome.Symbols)
+                if (symbol.Corners)
+                    symbol.Corners = variant->ToSource(*symbol.Corners);
+            outcome.Corners = outcome.Symbols.front().Corners;
+            return;
+        }
+    }
+}
+
+// The picture is prepared once per attempt and each module gets its own copy of it.
 bool FileReader::TryAttempt(const Picture24& picture, const PrepareOptions& options,
                             FileOutcome& outcome) {
+    const std::optional<LibraryImage> gray = PrepareGray(picture, options);
+    if (!gray || ExceedsMaxSize(gray->Get(), setup_.Limits.MaxCodeX, setup_.Limits.MaxCodeY)) {
+        // The same preparation fails alike for every module.
+        outcome.Result = contract::kInternalError;
+        outcome.Module.clear();
+        outcome.Message = gray ? setup_.TooLargeText : setup_.NotReadText;
+        return false;
+    }
     for (const int module : setup_.Modules) {
         // A module reading all symbols had the picture as loaded already.
-        if ((setup_.Kind == ReadKind::Recognize && ReadsAllSymbols(modules_, module)) ||
-            !modules_.MakeActive(module))
+        if (setup_.Kind == ReadKind::Recognize && ReadsAllSymbols(modules_, module))
             continue;
-        const ReadingReport report =
-            setup_.Kind == ReadKind::Recognize
-                ? RunRecognition(modules_, picture, options, setup_.Limits, setup_.Lang, true)
-                : RunDecoding(modules_, picture, options, setup_.Limits, setup_.Lang);
-        if (!report.Prepared || report.TooLarge) {
-            // The same preparation fails alike for every module.
-            outcome.Result = contract::kInternalError;
-            outcome.Module.clear();
-            outcome.Message = report.TooLarge ? setup_.TooLargeText : setup_.NotReadText;
-            return false;
-        }
+        const ModuleCallResult call = CallModule(module, picture, gray->Get());
         const std::string stem = ModuleStem(modules_.ModuleNames[module]);
-        if (report.Result == contract::kSuccess) {
-            outcome.Result = report.Result;
+        if (call.Result == contract::kSuccess) {
+            outcome.Result = call.Result;
             outcome.Module = stem;
-            RecordSuccess(report, outcome);
+            RecordSuccess(module, call, picture, options, outcome);
             return true;
         }
         // Of several failures the one from the module that got furthest is reported: an Aztec
         // symbol with damaged data says more through an Aztec module than "not found" through
         // a Data Matrix module tried after it.
         if (outcome.Module.empty() ||
-            DepthOfFailure(stem, report.Result) > DepthOfFailure(outcome.Module, outcome.Result)) {
-            outcome.Result = report.Result;
+            DepthOfFailure(stem, call.Result) > DepthOfFailure(outcome.Module, outcome.Result)) {
+            outcome.Result = call.Result;
             outcome.Module = stem;
-            outcome.Message = ModuleMessage(report);
+            outcome.Message = ModuleMessage(call);
         }
     }
     return false;
 }
 
-void FileReader::RecordSuccess(const ReadingReport& report, FileOutcome& outcome) const {
-    outcome.Status = FileStatus::Read;
-    outcome.Text = report.Text;
-    outcome.Info = report.Info;
-    outcome.Message.clear();
-    if (setup_.Kind != ReadKind::Recognize)
-        return;
-    outcome.Corners = report.FileCorners;
+ModuleCallResult FileReader::CallModule(int module, const Picture24& picture,
+                                        const lisomat::IMG& gray) {
+    const int language = ModuleLanguage(setup_.Lang);
+    if (setup_.Kind == ReadKind::Decode)
+        return DirectDecode(modules_, module, gray, language);
+    if (modules_.Lookup(module, contract::kOldFormat) != nullptr)
+        return DirectRecognizeOldFormat(modules_, module, picture, language);
+    return DirectRecognize(modules_, module, gray, language, true);
 }
 
-std::string FileReader::ModuleMessage(const ReadingReport& report) const {
-    if (report.Result == contract::kEscapedError)
+void FileReader::RecordSuccess(int module, const ModuleCallResult& call, const Picture24& picture,
+                               const PrepareOptions& options, FileOutcome& outcome) const {
+    outcome.Status = FileStatus::Read;
+    outcome.Message.clear();
+    SymbolOutcome symbol;
+    symbol.Text = call.Text;
+    symbol.Info = call.Info;
+    symbol.Module = outcome.Module;
+    if (setup_.Kind == ReadKind::Recognize) {
+        // The module answers in the coordinates of the picture it was given: the enlarged one
+        // when zoom is on (an old-format module gets the captured picture), bottom row first.
+        const bool oldFormat = modules_.Lookup(module, contract::kOldFormat) != nullptr;
+        const int scale = options.Zoom && !oldFormat ? 2 : 1;
+        const std::array<int, 8> corners = CornersInFile(call.Corners, scale, picture.Height);
+        symbol.Corners = corners;
+    }
+    outcome.Text = symbol.Text;
+    outcome.Corners = symbol.Corners;
+    outcome.Info = symbol.Info;
+    outcome.Symbols = {std::move(symbol)};
+}
+
+std::string FileReader::ModuleMessage(const ModuleCallResult& call) const {
+    if (call.Result == contract::kEscapedError)
         return setup_.FaultText;
-    if (!report.ModuleMessage || report.ModuleMessage->empty())
+    if (!call.HasMessage || call.Message.empty())
         return setup_.NotReadText;
-    return ModuleLanguage(setup_.Lang) == contract::kLanguageRussian
-               ? Cp1251ToUtf8(*report.ModuleMessage)
-               : Latin1ToUtf8(*report.ModuleMessage);
+    return ModuleLanguage(setup_.Lang) == contract::kLanguageRussian ? Cp1251ToUtf8(call.Message)
+                                                                     : Latin1ToUtf8(call.Message);
 }
 
 } // namespace tavlin::cli

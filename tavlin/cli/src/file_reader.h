@@ -1,12 +1,15 @@
 // Reading one picture file with the chosen modules, as the desktop program's Recognize or
-// Decode command does, and trying further preparations when asked to.
+// Decode command does, and trying further preparations when asked to. The modules are called
+// directly: the reader runs inside a supervised worker (tavlin/supervisor.h).
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tavlin/direct_call.h"
 #include "tavlin/module_table.h"
 #include "tavlin/prepare_image.h"
 #include "tavlin/recognize_all.h"
@@ -29,51 +32,67 @@ struct ReadingSetup {
     std::string FaultText = "The module failed unexpectedly";
     std::string TooLargeText = "The picture is larger than the settings allow";
     std::string LoadFailedText = "The picture cannot be loaded";
+    std::string TimedOutText = "The reading took longer than the time limit";
 };
 
 enum class FileStatus { Read, NotRead, Unreadable };
 
-struct FileOutcome {
-    std::string File;
-    FileStatus Status = FileStatus::NotRead;
-    int Result = -1; // 0 when read, else the reported module's code, -1 or -10
-    // Stem of the module that read it, or whose answer is reported: the one that got furthest
-    // (DepthOfFailure), the first tried of equals.
-    std::string Module;
-    std::string Text; // decoded bytes
+// One symbol read from a picture.
+struct SymbolOutcome {
+    std::string Text;   // decoded bytes
+    std::string Module; // stem of the module that read it
     // Corners in the file's pixel coordinates, origin top left (Recognize only).
     std::optional<std::array<int, 8>> Corners;
-    // GS1, ECI, structured append and the symbology identifier, when the module that read
-    // the picture reports them (RecognizeEx).
+    // GS1, ECI, structured append and the symbology identifier, when the module reports them.
     std::optional<SYMBOL_INFO> Info;
-    // Every symbol found, in reading order, when a module reading all symbols of the picture
-    // read it (the first is also in Text, Corners and Info).
-    std::vector<FoundSymbol> Symbols;
-    std::string Message; // UTF-8; empty when read
-    std::string Error;   // why an unreadable file could not be loaded
+};
+
+struct FileOutcome {
+    std::string File;
+    int Page = 0; // 1, 2, ... for the pages of a multi-page file; 0 for a single picture
+    FileStatus Status = FileStatus::NotRead;
+    int Result = -1;    // 0 when read, else the last module's code, -1, -10 or -11
+    std::string Module; // stem of the module that read it, or whose answer is reported
+    // The first symbol's text, corners and facts (also Symbols.front()), where consumers of a
+    // single symbol look for them.
+    std::string Text;
+    std::optional<std::array<int, 8>> Corners;
+    std::optional<SYMBOL_INFO> Info;
+    std::vector<SymbolOutcome> Symbols; // every symbol read, in reading order
+    std::string Message;                // UTF-8; empty when read
+    std::string Error;                  // why an unreadable file could not be loaded
     double Milliseconds = 0;
 };
 
-// Each reader owns its module table (its own handles on the same loaded libraries), so that
-// one reader per thread can run without sharing any state.
+using PageSink = std::function<void(const FileOutcome& outcome)>;
+
 class FileReader {
   public:
-    FileReader(const std::string& workDir, const ReadingSetup& setup);
+    // modules: loaded once by the caller and shared by every file this reader reads.
+    FileReader(const ModuleTable& modules, const ReadingSetup& setup)
+        : modules_(modules), setup_(setup) {}
+
+    // Every page of the file at path (one outcome for a single picture), each handed to sink
+    // as soon as it is read. shownName is the name outcomes carry (path, or "-").
+    void Read(const std::string& path, const std::string& shownName, const PageSink& sink);
+
+    // The single outcome of a file's first page.
+    FileOutcome Read(const std::string& path);
 
     const ModuleTable& Modules() const { return modules_; }
 
-    FileOutcome Read(const std::string& path);
-
   private:
-    FileOutcome ReadUnguarded(const std::string& path);
-    // The modules that read every symbol of the picture as loaded, before any preparation.
+    void ReadPicture(const Picture24& picture, FileOutcome& outcome);
+    // True when a module reading every symbol of the picture as loaded read any.
     bool TryAllSymbols(const Picture24& picture, FileOutcome& outcome);
     // True when a module read the picture; outcome records the last answer either way.
     bool TryAttempt(const Picture24& picture, const PrepareOptions& options, FileOutcome& outcome);
-    void RecordSuccess(const ReadingReport& report, FileOutcome& outcome) const;
-    std::string ModuleMessage(const ReadingReport& report) const;
+    ModuleCallResult CallModule(int module, const Picture24& picture, const lisomat::IMG& gray);
+    void RecordSuccess(int module, const ModuleCallResult& call, const Picture24& picture,
+                       const PrepareOptions& options, FileOutcome& outcome) const;
+    std::string ModuleMessage(const ModuleCallResult& call) const;
 
-    ModuleTable modules_;
+    const ModuleTable& modules_;
     const ReadingSetup& setup_;
 };
 

@@ -1,6 +1,7 @@
 #include "outcome_format.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -37,29 +38,74 @@ std::string SymbolInfoJson(const std::optional<SYMBOL_INFO>& info) {
 }
 
 // The decoded bytes as the program shows them (the core's DisplayText).
-std::string ShownText(const FileOutcome& outcome) {
-    return DisplayText(outcome.Text, outcome.Info ? &*outcome.Info : nullptr);
+std::string TextAsUtf8(const std::string& bytes, const std::optional<SYMBOL_INFO>& info) {
+    return DisplayText(bytes, info ? &*info : nullptr);
+}
+
+std::string CornersJson(const std::optional<std::array<int, 8>>& corners) {
+    if (!corners)
+        return "null";
+    std::string json = "[";
+    for (const int coordinate : *corners)
+        json += std::to_string(coordinate) + ",";
+    json.back() = ']';
+    return json;
+}
+
+// The symbology's name from its identifier (ISO/IEC 15424: "]d" Data Matrix, "]z" Aztec).
+std::string FormatJson(const std::optional<SYMBOL_INFO>& info) {
+    if (!info)
+        return "null";
+    const std::string_view identifier(info->Symbology, strnlen(info->Symbology, 4));
+    if (identifier.rfind("]d", 0) == 0)
+        return "\"DataMatrix\"";
+    if (identifier.rfind("]z", 0) == 0)
+        return "\"Aztec\"";
+    return "null";
+}
+
+std::string SymbolJson(const SymbolOutcome& symbol) {
+    std::string json = "{\"text\":" + JsonString(TextAsUtf8(symbol.Text, symbol.Info));
+    json += ",\"bytes\":\"" + Base64(symbol.Text) + "\"";
+    json += ",\"format\":" + FormatJson(symbol.Info);
+    json += ",\"corners\":" + CornersJson(symbol.Corners);
+    json += SymbolInfoJson(symbol.Info);
+    json += ",\"module\":" + (symbol.Module.empty() ? "null" : JsonString(symbol.Module));
+    return json + "}";
 }
 
 } // namespace
 
+std::string Base64(std::string_view bytes) {
+    // RFC 4648, section 4: the standard alphabet, padded with '='.
+    static constexpr char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t left = bytes.size() - i;
+        std::uint32_t group = static_cast<unsigned char>(bytes[i]) << 16;
+        if (left > 1)
+            group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        if (left > 2)
+            group |= static_cast<unsigned char>(bytes[i + 2]);
+        out += kAlphabet[(group >> 18) & 63];
+        out += kAlphabet[(group >> 12) & 63];
+        out += left > 1 ? kAlphabet[(group >> 6) & 63] : '=';
+        out += left > 2 ? kAlphabet[group & 63] : '=';
+    }
+    return out;
+}
+
 std::string OutcomeJson(const FileOutcome& outcome) {
     const bool read = outcome.Status == FileStatus::Read;
     std::string json = "{\"file\":" + JsonString(ValidUtf8(outcome.File));
+    if (outcome.Page > 0)
+        json += ",\"page\":" + std::to_string(outcome.Page);
     json += ",\"result\":" + std::to_string(outcome.Result);
     json += ",\"module\":" + (outcome.Module.empty() ? "null" : JsonString(outcome.Module));
-    json += ",\"text\":" + (read ? JsonString(ShownText(outcome)) : "null");
-    json += ",\"corners\":";
-    if (outcome.Corners) {
-        json += "[";
-        for (const int coordinate : *outcome.Corners) {
-            json += std::to_string(coordinate);
-            json += ',';
-        }
-        json.back() = ']';
-    } else {
-        json += "null";
-    }
+    json += ",\"text\":" + (read ? JsonString(TextAsUtf8(outcome.Text, outcome.Info)) : "null");
+    json += ",\"corners\":" + CornersJson(outcome.Corners);
     json += SymbolInfoJson(outcome.Info);
     json += ",\"message\":" + JsonString(outcome.Message);
     char ms[32];
@@ -68,27 +114,41 @@ std::string OutcomeJson(const FileOutcome& outcome) {
     json += ms;
     if (outcome.Status == FileStatus::Unreadable)
         json += ",\"error\":" + JsonString(ValidUtf8(outcome.Error));
-    json += "}";
+    json += ",\"symbols\":[";
+    for (const SymbolOutcome& symbol : outcome.Symbols)
+        json += SymbolJson(symbol) + ",";
+    if (json.back() == ',')
+        json.pop_back();
+    json += "]}";
     return json;
 }
 
-std::string OutcomeText(const FileOutcome& outcome, bool labelled, bool raw) {
-    // Raw bytes of one picture are exactly the symbol's: a line end added would be taken for
-    // part of them. Several pictures' texts still need their labels and line ends apart.
-    if (raw && !labelled)
+std::string OutcomeText(const FileOutcome& outcome, const std::string& label, bool raw) {
+    // Raw bytes of one symbol are exactly the symbol's: a line end added would be taken for
+    // part of them. Several symbols' texts still need their labels and line ends apart.
+    if (raw && label.empty() && outcome.Symbols.size() <= 1)
         return outcome.Text;
-    std::string line = labelled ? outcome.File + ": " : std::string();
-    line += raw ? outcome.Text : ShownText(outcome);
-    line += "\n";
-    return line;
+    std::string lines;
+    const auto add = [&](const std::string& bytes, const std::optional<SYMBOL_INFO>& info) {
+        lines += label.empty() ? std::string() : label + ": ";
+        lines += raw ? bytes : TextAsUtf8(bytes, info);
+        lines += "\n";
+    };
+    if (outcome.Symbols.empty())
+        add(outcome.Text, outcome.Info);
+    for (const SymbolOutcome& symbol : outcome.Symbols)
+        add(symbol.Text, symbol.Info);
+    return lines;
 }
 
-std::string OutcomeProblem(const FileOutcome& outcome) {
+std::string OutcomeProblem(const FileOutcome& outcome, const std::string& label) {
     if (outcome.Status == FileStatus::Unreadable)
-        return outcome.File + ": cannot load the picture: " + outcome.Error;
-    std::string line = outcome.File + ": not read: " + outcome.Message;
+        return label + ": cannot load the picture: " + outcome.Error;
+    std::string line = label + ": not read: " + outcome.Message;
     if (!outcome.Module.empty())
         line += " (" + outcome.Module + ", code " + std::to_string(outcome.Result) + ")";
+    else if (outcome.Result < contract::kInternalError)
+        line += " (code " + std::to_string(outcome.Result) + ")";
     return line;
 }
 

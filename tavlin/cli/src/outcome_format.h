@@ -2,21 +2,26 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "file_reader.h"
 
 namespace tavlin::cli {
 
-// One JSON object, without a line end: file, result, module, text, corners, gs1, eci,
-// symbology, structured_append, message, ms,
-// and error for a file that could not be loaded. Absent values are null.
+// One JSON object, without a line end: file, page (multi-page files only), result, module,
+// text, corners, gs1, eci, symbology, structured_append, message, ms, error for a file that
+// could not be loaded, and symbols (every symbol read: text, bytes, format, corners, gs1,
+// eci, symbology, structured_append, module). Absent values are null.
 std::string OutcomeJson(const FileOutcome& outcome);
 
-// The decoded text for standard output (ISO/IEC 8859-1 to UTF-8 unless raw), labelled
-// "FILE: " when the batch has several files; with a line end.
-std::string OutcomeText(const FileOutcome& outcome, bool labelled, bool raw);
+// Each symbol's decoded text for standard output (ISO/IEC 8859-1 to UTF-8 unless raw), one
+// line each, after "LABEL: " unless label is empty.
+std::string OutcomeText(const FileOutcome& outcome, const std::string& label, bool raw);
 
 // The line for standard error about a file that was not read or could not be loaded.
-std::string OutcomeProblem(const FileOutcome& outcome);
+std::string OutcomeProblem(const FileOutcome& outcome, const std::string& label);
+
+// bytes in base64 (RFC 4648, with padding).
+std::string Base64(std::string_view bytes);
 
 } // namespace tavlin::cli

@@ -41,17 +41,19 @@ std::string WhyNotLoaded(const std::string& path) {
 
 } // namespace
 
-std::optional<Picture24> LoadPicture(const std::string& path, std::string& cause) {
-    cause = OpenFailure(path);
+std::optional<Picture24> LoadPicture(const std::string& path, int page, int& pageCount,
+                                     std::string& cause) {
+    pageCount = 0;
+    cause = page == 0 ? OpenFailure(path) : std::string();
     if (!cause.empty())
         return std::nullopt;
     lisomat::HBITMAP bitmap = nullptr;
     {
         const std::lock_guard<std::mutex> lock(OutputLock());
-        bitmap = lisomat::LoadPictureFile(path.c_str());
+        bitmap = lisomat::LoadPicturePage(path.c_str(), page, &pageCount);
     }
     if (bitmap == nullptr) {
-        cause = WhyNotLoaded(path);
+        cause = page == 0 ? WhyNotLoaded(path) : "the page cannot be loaded";
         return std::nullopt;
     }
     // A photograph shows as the camera was held: corners then match what the user sees.
@@ -62,6 +64,11 @@ std::optional<Picture24> LoadPicture(const std::string& path, std::string& cause
         return std::nullopt;
     }
     return picture;
+}
+
+std::optional<Picture24> LoadPicture(const std::string& path, std::string& cause) {
+    int pageCount = 0;
+    return LoadPicture(path, 0, pageCount, cause);
 }
 
 } // namespace tavlin::cli

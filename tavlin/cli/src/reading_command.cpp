@@ -6,6 +6,7 @@
 #include <memory>
 #include <thread>
 
+#include "batch_input.h"
 #include "batch_reading.h"
 #include "commands.h"
 #include "outcome_format.h"
@@ -33,13 +34,21 @@ ReadingSetup MakeSetup(const ProgramContext& context, const CommandLine& line) {
     setup.FaultText = context.Text("MES6", "The module failed unexpectedly");
     setup.TooLargeText = context.Text("MES12", "The picture is larger than the settings allow");
     setup.LoadFailedText = context.Text("MES2", "The picture cannot be loaded");
+    // The language files hold the desktop program's texts only; the time limit is the
+    // command line's, and its message stays the default one.
     return setup;
 }
 
-int JobCount(const ReadingOptions& given) {
+int JobCount(const ReadingOptions& given, std::size_t files) {
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const int jobs = given.Jobs > 0 ? given.Jobs : cores;
-    return std::clamp(jobs, 1, static_cast<int>(std::max<std::size_t>(1, given.Files.size())));
+    return std::clamp(jobs, 1, static_cast<int>(std::clamp<std::size_t>(files, 1, 1024)));
+}
+
+// The label of a result line: the file, and the page of a multi-page file.
+std::string Label(const FileOutcome& outcome) {
+    return outcome.Page > 0 ? outcome.File + " (page " + std::to_string(outcome.Page) + ")"
+                            : outcome.File;
 }
 
 // "[done/total]" on standard error, rewritten in place, when it is a terminal.
@@ -73,32 +82,41 @@ class Progress {
 
 int RunReadingCommand(const CommandLine& line) {
     const ReadingOptions& given = line.Reading;
+    StdinPicture stdinPicture;
+    std::string cause;
+    const std::optional<std::vector<BatchFile>> files = GatherBatch(given, stdinPicture, cause);
+    if (!files) {
+        PrintError(cause);
+        return kExitUsage;
+    }
     const ProgramContext context = LoadContext(line.WorkDir);
     ReadingSetup setup = MakeSetup(context, line);
-    std::vector<std::unique_ptr<FileReader>> readers;
-    readers.push_back(std::make_unique<FileReader>(context.WorkDir, setup));
+    // Loaded once here; the workers forked later share them.
+    ModuleTable modules;
+    modules.Discover(context.WorkDir, -1);
     std::string error;
     const char* exportName =
         setup.Kind == ReadKind::Decode ? contract::kDecode : contract::kRecognize;
-    setup.Modules = ChooseModules(readers.front()->Modules(), given.ModuleName, exportName, error);
+    setup.Modules = ChooseModules(modules, given.ModuleName, exportName, error);
     if (setup.Modules.empty()) {
         PrintError(error + " (modules folder: " + context.WorkDir + "/dll)");
         return kExitUsage;
     }
-    for (int i = JobCount(given); static_cast<int>(readers.size()) < i;)
-        readers.push_back(std::make_unique<FileReader>(context.WorkDir, setup));
+    FileReader reader(modules, setup);
 
-    const bool labelled = given.Files.size() > 1;
     int status = kExitAllRead;
-    Progress progress(given.Files.size());
-    ReadFiles(given.Files, readers, [&](std::size_t index, const FileOutcome& outcome) {
+    std::size_t outcomes = 0;
+    Progress progress(files->size());
+    const OutcomeSink print = [&](const FileOutcome& outcome) {
+        const bool labelled = files->size() > 1 || outcome.Page > 0 || outcome.Symbols.size() > 1;
         progress.Clear(); // standard output may share the terminal
         if (outcome.Status != FileStatus::Read)
-            PrintError(OutcomeProblem(outcome));
+            PrintError(OutcomeProblem(outcome, Label(outcome)));
         if (given.Json) {
             std::printf("%s\n", OutcomeJson(outcome).c_str());
         } else if (outcome.Status == FileStatus::Read) {
-            const std::string text = OutcomeText(outcome, labelled, given.Raw);
+            const std::string text =
+                OutcomeText(outcome, labelled ? Label(outcome) : std::string(), given.Raw);
             std::fwrite(text.data(), 1, text.size(), stdout);
         }
         std::fflush(stdout);
@@ -106,8 +124,9 @@ int RunReadingCommand(const CommandLine& line) {
             status = kExitUsage;
         else if (outcome.Status == FileStatus::NotRead && status == kExitAllRead)
             status = kExitSomeNotRead;
-        progress.Update(index + 1);
-    });
+        progress.Update(++outcomes);
+    };
+    ReadFiles(*files, reader, setup, {JobCount(given, files->size()), given.TimeoutMs}, print);
     return status;
 }
 

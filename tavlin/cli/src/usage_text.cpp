@@ -10,7 +10,7 @@ Reads Data Matrix (ECC200) and Aztec symbols from pictures and writes Data Matri
 with the symbology modules of the working folder's dll/ folder.
 
 Commands:
-  recognize FILE...   find and read a symbol in each picture
+  recognize FILE...   find and read the symbols in each picture
   decode FILE...      read clean pictures of a Data Matrix symbol
   encode -o OUT TEXT  draw TEXT as a Data Matrix symbol into OUT (.png, .bmp or .svg)
   modules             list the symbology modules
@@ -34,14 +34,22 @@ constexpr const char* kReadingOptions =
   --try-harder        when the first try fails, sweep thresholds, adaptive on/off, zoom,
                       light-on-dark inversion, the mirror image and, for pictures under
                       160 pixels, an enlargement in a white frame; stops at the first read
-  --json              one JSON object per file and line: file, result (0 when read),
-                      module, text, corners, gs1, eci, symbology, structured_append,
-                      message, ms
+  --json              one JSON object per file (per page of a multi-page TIFF) and
+                      line: file, result (0 when read), module, text, corners, gs1, eci,
+                      symbology, structured_append, message, ms, and symbols: every
+                      symbol read with its text, bytes (base64), format, symbology,
+                      corners, gs1, eci, structured_append and module
   --raw               print the decoded bytes unchanged (default: UTF-8, read in the
                       character sets of the symbol's ECIs; without one, as UTF-8 when
                       they are valid UTF-8, else as ISO 8859-1)
   -j, --jobs N        pictures read in parallel (default: one per processor); results
                       keep the order of the files
+  --timeout-ms N      time limit of one picture (one page): its reading is stopped and
+                      it is reported timed out, code -11 (default 10000; 0 no limit)
+  --files-from FILE   also read the pictures listed in FILE, one path a line (- for
+                      standard input)
+  -r, --recursive DIR also read every picture in DIR and its subfolders (by extension:
+                      png, jpg, jpeg, bmp, gif, tif, tiff, pnm, pbm, pgm, ppm, webp)
   --workdir DIR       working folder holding data/ and dll/ (default: the program's)
 )";
 
@@ -49,8 +57,9 @@ constexpr const char* kRecognize =
     R"(Usage: tavlin-cli recognize [OPTIONS] FILE...
 
 Prepares each picture (gray, optional zoom, pre-filter, threshold) and has the modules
-find and read a symbol in it. Prints the text; with several files, each result is
-labelled with its file. Corners in JSON are the file's pixel coordinates, origin top left.
+find and read the symbols in it. Prints each symbol's text; with several files or
+symbols, each result is labelled with its file (and page). FILE - reads one picture from
+standard input. Corners in JSON are the file's pixel coordinates, origin top left.
 
 )";
 

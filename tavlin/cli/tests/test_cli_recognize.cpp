@@ -146,11 +146,22 @@ TEST(CliRecognize, JsonGivesOneObjectPerFileWithTheAgreedFields) {
     const std::set<std::string> fields{"file",    "result",    "module",
                                        "text",    "corners",   "gs1",
                                        "eci",     "symbology", "structured_append",
-                                       "message", "ms"};
+                                       "message", "ms",        "symbols"};
     std::set<std::string> keys;
     for (const auto& [key, value] : read.Object())
         keys.insert(key);
     EXPECT_EQ(keys, fields);
+    // Every symbol again, with its bytes exactly and its symbology's name; the first one's
+    // fields also stand at the top.
+    ASSERT_EQ(read["symbols"].Array().size(), 1u);
+    const Json& symbol = read["symbols"].Array()[0];
+    EXPECT_EQ(symbol["text"].String(), read["text"].String());
+    EXPECT_EQ(symbol["bytes"].String(), "SGVsbG8sIHRhdmxpbiE="); // "Hello, tavlin!"
+    EXPECT_EQ(symbol["format"].String(), "DataMatrix");
+    EXPECT_EQ(symbol["symbology"].String(), read["symbology"].String());
+    EXPECT_EQ(symbol["module"].String(), read["module"].String());
+    ASSERT_EQ(symbol["corners"].Array().size(), 8u);
+    EXPECT_EQ(symbol["corners"].Array()[0].Number(), read["corners"].Array()[0].Number());
     EXPECT_EQ(read["file"].String(), kSample.string());
     EXPECT_EQ(read["result"].Number(), 0);
     EXPECT_EQ(read["text"].String(), "Hello, tavlin!");
@@ -171,6 +182,7 @@ TEST(CliRecognize, JsonGivesOneObjectPerFileWithTheAgreedFields) {
     EXPECT_TRUE(unread["corners"].IsNull());
     EXPECT_FALSE(unread["message"].String().empty());
     EXPECT_EQ(unread.Object().count("error"), 0u);
+    EXPECT_TRUE(unread["symbols"].Array().empty());
 
     const Json& unreadable = *objects[2];
     EXPECT_EQ(unreadable["file"].String(), missing);

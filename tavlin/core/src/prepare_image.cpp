@@ -8,8 +8,16 @@ namespace {
 // Adaptive thresholding mixes the local mean and the fixed level half and half.
 constexpr unsigned char kAdaptiveWeight = 50;
 
-bool ToGray(Picture24& raw, bool zoom, LibraryImage& gray) {
-    gray.Reset(lisomat::Img24To8(raw.View()));
+// Img24To8 only reads its source, so the caller's picture can be lent as it is.
+bool ToGray(const Picture24& raw, bool zoom, LibraryImage& gray) {
+    lisomat::IMG view;
+    view.Data = const_cast<unsigned char*>(raw.Bits.data());
+    view.Width = raw.Width;
+    view.Height = raw.Height;
+    view.LineBytes = raw.LineBytes;
+    view.Valid = 1;
+    view.Gray = 0;
+    gray.Reset(lisomat::Img24To8(view));
     if (!gray.HasPixels())
         return false;
     if (zoom) {
@@ -60,17 +68,16 @@ unsigned char ThresholdLevel(int trackPosition) {
     return static_cast<unsigned char>(10 * std::clamp(trackPosition, 0, 24) + 3);
 }
 
-std::optional<PreparedImage> PrepareImage(const Picture24& source, const PrepareOptions& options) {
+std::optional<LibraryImage> PrepareGray(const Picture24& source, const PrepareOptions& options) {
     if (source.Empty() || source.LineBytes < 3 * source.Width ||
         source.Bits.size() < static_cast<std::size_t>(source.LineBytes) * source.Height)
         return std::nullopt;
-    PreparedImage prepared;
-    prepared.RawImg = source;
-    if (!ToGray(prepared.RawImg, options.Zoom, prepared.GrayImg))
+    LibraryImage prepared;
+    if (!ToGray(source, options.Zoom, prepared))
         return std::nullopt;
-    if (!ApplyPreFilter(prepared.GrayImg, options.FilterIndex))
+    if (!ApplyPreFilter(prepared, options.FilterIndex))
         return std::nullopt;
-    lisomat::IMG& gray = prepared.GrayImg.Get();
+    lisomat::IMG& gray = prepared.Get();
     const unsigned char level = ThresholdLevel(options.TrackPosition);
     // A block size below 1 (possible only from a hand-edited settings file) cannot be used.
     if (options.Adapt && options.Block > 0 && options.Block < gray.Width)
@@ -78,8 +85,18 @@ std::optional<PreparedImage> PrepareImage(const Picture24& source, const Prepare
                                          gray.Height, options.Block);
     else
         lisomat::ThresholdImage(gray, level, 0, 0, gray.Width, gray.Height);
-    prepared.RoiRight = gray.Width - 1;
-    prepared.RoiBottom = gray.Height - 1;
+    return prepared;
+}
+
+std::optional<PreparedImage> PrepareImage(const Picture24& source, const PrepareOptions& options) {
+    std::optional<LibraryImage> gray = PrepareGray(source, options);
+    if (!gray)
+        return std::nullopt;
+    PreparedImage prepared;
+    prepared.RawImg = source;
+    prepared.GrayImg = std::move(*gray);
+    prepared.RoiRight = prepared.GrayImg.Get().Width - 1;
+    prepared.RoiBottom = prepared.GrayImg.Get().Height - 1;
     return prepared;
 }
 

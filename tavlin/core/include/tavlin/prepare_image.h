@@ -46,6 +46,10 @@ unsigned char ThresholdLevel(int trackPosition);
 // could not make a picture.
 std::optional<PreparedImage> PrepareImage(const Picture24& source, const PrepareOptions& options);
 
+// The gray picture of PrepareImage alone, without the copy of the source that only a module
+// of the old format reads.
+std::optional<LibraryImage> PrepareGray(const Picture24& source, const PrepareOptions& options);
+
 // True when the prepared picture is larger than the settings allow.
 bool ExceedsMaxSize(const lisomat::IMG& gray, int maxCodeX, int maxCodeY);
 
