@@ -138,7 +138,7 @@ LISOMAT_API HBITMAP LoadPictureFile(const char* path); // null on any failure
 // pageCount (may be null) receives the file's number of pages when the file could be read
 // (1 for every single-picture format), else 0. Null on any failure, as LoadPictureFile.
 LISOMAT_API HBITMAP LoadPicturePage(const char* path, int page, int* pageCount);
-LISOMAT_API void DeletePictureFile(HBITMAP bitmap);    // accepts null
+LISOMAT_API void DeletePictureFile(HBITMAP bitmap); // accepts null
 // Why a picture file would or would not load, from its header alone: 0 it is within the
 // limits above (width and height set), 1 it is no picture file the decoder knows, 2 the
 // picture or the file is too large (width and height set when the header told them).
