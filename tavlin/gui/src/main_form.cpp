@@ -128,6 +128,9 @@ void TForm1::BuildEncodingGroup(QWidget* parent) {
     // The size list belongs to the window itself, drawn over the encoding group.
     ComboBox4 = FixedList(parent, "ComboBox4", QRect(568, 19, 97, 21));
     ComboBox4->raise();
+    // Names such as "Aztec compact 2 layers 19x19" are wider than the list: the hint shows the
+    // whole name of the size chosen.
+    connect(ComboBox4, &QComboBox::currentTextChanged, ComboBox4, &QComboBox::setToolTip);
     Label3 = PlacedLabel(GroupBox2, "Label3", QPoint(8, 48));
     Label4 = PlacedLabel(GroupBox2, "Label4", QPoint(112, 48));
     Label5 = PlacedLabel(GroupBox2, "Label5", QPoint(216, 48));

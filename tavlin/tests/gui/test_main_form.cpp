@@ -63,7 +63,11 @@ TEST_F(MainForm, ThreeModulesWithWorkDllTwo) {
     EXPECT_EQ(ModuleLines(form), (QStringList{"ma.so", "mb.so", "ON - mc.so"}));
     // The active module's query exports fill the encoding lists at the first showing.
     EXPECT_EQ(Entries(Child<QComboBox>(&form, "ComboBox3")), (QStringList{"Plain", "Bold"}));
-    EXPECT_EQ(Entries(Child<QComboBox>(&form, "ComboBox4")), (QStringList{"Auto", "2x3", "4x6"}));
+    auto* sizes = Child<QComboBox>(&form, "ComboBox4");
+    EXPECT_EQ(Entries(sizes), (QStringList{"Auto", "2x3", "4x6"}));
+    // Size names can be wider than the list: its hint names the size chosen.
+    sizes->setCurrentIndex(2);
+    EXPECT_EQ(sizes->toolTip(), QStringLiteral("4x6"));
 }
 
 TEST_F(MainForm, TwelveModulesGiveTenEntries) {
