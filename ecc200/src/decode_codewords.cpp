@@ -63,7 +63,11 @@ void DecodeAsciiStep(DecoderState& s) {
             s.stopped = true;
         return;
     }
-    if (c <= 128)
+    if (c == 0)
+        // ISO/IEC 16022, Table 2: codeword 0 is not used. A blank data region reads as all
+        // zeros, which Reed-Solomon accepts as a codeword; it must not become a text.
+        s.Fail(DataFailure::InvalidCodeword);
+    else if (c <= 128)
         s.Emit(c - 1);
     else if (c == kPad)
         s.stopped = true;

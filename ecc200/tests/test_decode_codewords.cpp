@@ -68,6 +68,7 @@ TEST(DecodeCodewords, RefusedCodewords) {
         {231, 38},                                // two-codeword length with nothing after it
         {230, 0, 0},                              // a C40 pair below the smallest value
         {235, 129},   {235, 200}, {66, 235, 255}, // upper shift of a value outside 1..128
+        {0, 0, 0},    {66, 0},                    // ASCII 0 is not used: a blank data region
     };
     for (const auto& codewords : refused)
         EXPECT_FALSE(DecodeCodewords(codewords).Ok()) << int(codewords.back());
