@@ -68,6 +68,36 @@ bool CrossesRings(const BIT_MATRIX& bits, int x, int y, int dx, int dy, double& 
     return true;
 }
 
+// Centre modules already judged and refused. Every row through a centre module leads to
+// nearly the same centre and the same checks; a picture of even runs everywhere (a
+// checkerboard, a grille) would otherwise repeat them on every row of every square. Noise
+// can fail the checks from one row and pass them from the next, so a centre module is given
+// up only after a few refusals.
+class REFUSED_CENTRES {
+  public:
+    REFUSED_CENTRES(int pictureWidth, int pictureHeight)
+        : width(pictureWidth), height(pictureHeight) {}
+    void Add(int cx, int cy, double moduleX, double moduleY) {
+        if (marks.empty())
+            marks.assign(static_cast<size_t>(width) * height, 0);
+        const int hx = static_cast<int>(moduleX / 2), hy = static_cast<int>(moduleY / 2);
+        for (int y = std::max(0, cy - hy); y <= std::min(height - 1, cy + hy); ++y)
+            for (int x = std::max(0, cx - hx); x <= std::min(width - 1, cx + hx); ++x) {
+                uint8_t& mark = marks[static_cast<size_t>(y) * width + x];
+                mark = static_cast<uint8_t>(std::min(mark + 1, 255));
+            }
+    }
+    bool Covers(int x, int y) const {
+        return !marks.empty() && x >= 0 && y >= 0 && x < width && y < height &&
+               marks[static_cast<size_t>(y) * width + x] >= kTries;
+    }
+
+  private:
+    static constexpr int kTries = 5;
+    int width, height;
+    std::vector<uint8_t> marks; // refusals per pixel, made on the first refusal
+};
+
 // Gaussian elimination with partial pivoting; false for a singular system.
 bool Solve(std::vector<double>& a, std::vector<double>& b, int n) {
     for (int c = 0; c < n; ++c) {
@@ -166,6 +196,20 @@ bool SetLevels(SYMBOL_VIEW& view) {
     view.DarkIsLow = dark < light;
     return true;
 }
+
+// Share of the bullseye's modules (rings 0 to 4) that read as drawn: even rings dark. A
+// pattern of even runs in noise passes the run tests along four lines, rarely this.
+double BullseyeShare(const SYMBOL_VIEW& view) {
+    int match = 0, total = 0;
+    for (int y = -4; y <= 4; ++y)
+        for (int x = -4; x <= 4; ++x) {
+            const int ring = std::max(std::abs(x), std::abs(y));
+            match += view.Module({x, y}) == (ring % 2 == 0 ? 1 : 0);
+            ++total;
+        }
+    return static_cast<double>(match) / total;
+}
+constexpr double kBullseyeShown = 0.85;
 
 // Share of the ring's modules (Chebyshev radius r) that read as the value given.
 double RingShare(const SYMBOL_VIEW& view, int r, int value) {
@@ -497,6 +541,7 @@ POINT PLANE_MAP::Map(POINT p) const {
 
 std::vector<AZ_CANDIDATE> FindBullseyes(const BIT_MATRIX& bits) {
     std::vector<AZ_CANDIDATE> found;
+    REFUSED_CENTRES refused(bits.Width, bits.Height);
     std::vector<RUN> runs;
     for (int y = 0; y < bits.Height; ++y) {
         runs.clear();
@@ -520,6 +565,8 @@ std::vector<AZ_CANDIDATE> FindBullseyes(const BIT_MATRIX& bits) {
                     return Distance(c.Centre, {cx0 + 0.5, y + 0.5}) < c.Module;
                 }))
                 continue;
+            if (refused.Covers(cx0, y))
+                continue;
             // The column through the row's centre, then the row again through the column's.
             double colMean = 0, middle = 0;
             if (!CrossesRings(bits, cx0, y, 0, 1, colMean, middle))
@@ -529,16 +576,20 @@ std::vector<AZ_CANDIDATE> FindBullseyes(const BIT_MATRIX& bits) {
             if (!CrossesRings(bits, cx0, cy, 1, 0, rowMean2, middleX))
                 continue;
             const int cx = cx0 + static_cast<int>(std::lround(middleX));
+            const double module = (rowMean2 + colMean) / 2;
             double d1 = 0, d2 = 0, ignored = 0;
             if (!CrossesRings(bits, cx, cy, 1, 1, d1, ignored) ||
-                !CrossesRings(bits, cx, cy, 1, -1, d2, ignored))
+                !CrossesRings(bits, cx, cy, 1, -1, d2, ignored)) {
+                refused.Add(cx, cy, rowMean2, colMean);
                 continue;
-            const double module = (rowMean2 + colMean) / 2;
+            }
             // A tilted bullseye shortens one direction; far apart means no square rings.
             const double dm = (d1 + d2) / 2;
             if (std::max(rowMean2, colMean) > 3 * std::min(rowMean2, colMean) ||
-                dm > 2.5 * module || dm < 0.3 * module)
+                dm > 2.5 * module || dm < 0.3 * module) {
+                refused.Add(cx, cy, rowMean2, colMean);
                 continue;
+            }
             found.push_back({{cx + 0.5, cy + 0.5}, module});
             if (found.size() >= 64)
                 return found;
@@ -626,7 +677,8 @@ std::optional<AZ_RING> FitRing(const BIT_MATRIX& bits, const AZ_CANDIDATE& candi
     return AZ_RING{quad, std::move(edge)};
 }
 
-std::optional<FOUND_SYMBOL> ReadAztecAt(const FINDER_INPUT& input, const AZ_CANDIDATE& candidate) {
+std::optional<FOUND_SYMBOL> ReadAztecAt(const FINDER_INPUT& input, const AZ_CANDIDATE& candidate,
+                                        bool* confirmed) {
     const auto inner = FitRing(input.Bits, candidate, 3);
     if (!inner)
         return std::nullopt;
@@ -645,6 +697,8 @@ std::optional<FOUND_SYMBOL> ReadAztecAt(const FINDER_INPUT& input, const AZ_CAND
     RefitFromEdges(view.Map, rings);
     if (!SetLevels(view))
         return std::nullopt;
+    if (confirmed != nullptr)
+        *confirmed = *confirmed || BullseyeShare(view) >= kBullseyeShown;
     // Full-range symbols have a light ring 5 and a dark ring 6 (ISO/IEC 24778, 6.2); the
     // compact ring 5 holds the orientation marks.
     const bool fullLikely = RingShare(view, 5, 0) > 0.8 && RingShare(view, 6, 1) > 0.8;
@@ -678,7 +732,8 @@ void FindAztec(const FINDER_INPUT& input, std::vector<FOUND_SYMBOL>& found) {
         if (std::any_of(found.begin(), found.end(),
                         [&](const FOUND_SYMBOL& s) { return Covers(s, centre); }))
             continue;
-        auto symbol = ReadAztecAt(input, candidate);
+        bool confirmed = false;
+        auto symbol = ReadAztecAt(input, candidate, &confirmed);
         // Modules of a pixel or two: one pixel off lands the centre on the ring around it,
         // and the rays count the rings wrong; the neighbouring pixels are tried.
         for (int k = 0; !symbol && candidate.Module < 3 && k < 8; ++k) {
@@ -686,8 +741,10 @@ void FindAztec(const FINDER_INPUT& input, std::vector<FOUND_SYMBOL>& found) {
                                                 {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
             AZ_CANDIDATE moved = candidate;
             moved.Centre = moved.Centre + POINT{double(kNext[k][0]), double(kNext[k][1])};
-            symbol = ReadAztecAt(input, moved);
+            symbol = ReadAztecAt(input, moved, &confirmed);
         }
+        if (input.Candidates != nullptr && (symbol || confirmed))
+            ++*input.Candidates;
         if (symbol)
             found.push_back(std::move(*symbol));
         else if (input.Undecoded != nullptr)

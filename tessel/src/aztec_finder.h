@@ -50,7 +50,9 @@ struct AZ_RING {
 std::optional<AZ_RING> FitRing(const BIT_MATRIX& bits, const AZ_CANDIDATE& candidate, int radius);
 
 // Reads the symbol around a candidate; none unless the library's strict decoding accepts.
-std::optional<FOUND_SYMBOL> ReadAztecAt(const FINDER_INPUT& input, const AZ_CANDIDATE& candidate);
+// confirmed (when given) is set once the picture shows the bullseye's rings around it.
+std::optional<FOUND_SYMBOL> ReadAztecAt(const FINDER_INPUT& input, const AZ_CANDIDATE& candidate,
+                                        bool* confirmed = nullptr);
 
 void FindAztec(const FINDER_INPUT& input, std::vector<FOUND_SYMBOL>& found);
 

@@ -58,20 +58,38 @@ std::vector<COMPONENT> FindComponents(const BIT_MATRIX& bits, int minSide) {
         previousEnd = runs.size();
     }
 
+    // Boxes first: most regions of a busy picture are specks below the size asked for, and
+    // only the regions kept need their rows.
+    struct BOX {
+        int MinX = 0, MinY = 0, MaxX = -1, MaxY = 0, Area = 0;
+    };
+    std::vector<BOX> boxes(parent.size());
+    for (RUN& run : runs) {
+        run.Label = Root(parent, run.Label);
+        BOX& box = boxes[static_cast<size_t>(run.Label)];
+        if (box.MaxX < 0) {
+            box = {run.Left, run.Y, run.Right, run.Y, 0};
+        } else {
+            box.MinX = std::min(box.MinX, run.Left);
+            box.MaxX = std::max(box.MaxX, run.Right);
+            box.MaxY = run.Y;
+        }
+        box.Area += run.Right - run.Left + 1;
+    }
     std::vector<int> slot(parent.size(), -1);
     std::vector<COMPONENT> components;
+    for (size_t label = 0; label < boxes.size(); ++label) {
+        const BOX& box = boxes[label];
+        if (box.MaxX < 0 || box.MaxX - box.MinX + 1 < minSide || box.MaxY - box.MinY + 1 < minSide)
+            continue;
+        slot[label] = static_cast<int>(components.size());
+        components.push_back({box.MinX, box.MinY, box.MaxX, box.MaxY, box.Area, {}});
+    }
     for (const RUN& run : runs) {
-        const int root = Root(parent, run.Label);
-        int& index = slot[static_cast<size_t>(root)];
-        if (index < 0) {
-            index = static_cast<int>(components.size());
-            components.push_back({run.Left, run.Y, run.Right, run.Y, 0, {}});
-        }
+        const int index = slot[static_cast<size_t>(run.Label)];
+        if (index < 0)
+            continue;
         COMPONENT& c = components[static_cast<size_t>(index)];
-        c.MinX = std::min(c.MinX, run.Left);
-        c.MaxX = std::max(c.MaxX, run.Right);
-        c.MaxY = run.Y;
-        c.Area += run.Right - run.Left + 1;
         if (!c.Rows.empty() && c.Rows.back().Y == run.Y) {
             c.Rows.back().Left = std::min(c.Rows.back().Left, run.Left);
             c.Rows.back().Right = std::max(c.Rows.back().Right, run.Right);
@@ -79,9 +97,6 @@ std::vector<COMPONENT> FindComponents(const BIT_MATRIX& bits, int minSide) {
             c.Rows.push_back({run.Y, run.Left, run.Right});
         }
     }
-    std::erase_if(components, [minSide](const COMPONENT& c) {
-        return c.BoxWidth() < minSide || c.BoxHeight() < minSide;
-    });
     std::sort(components.begin(), components.end(), [](const COMPONENT& a, const COMPONENT& b) {
         return static_cast<long>(a.BoxWidth()) * a.BoxHeight() >
                static_cast<long>(b.BoxWidth()) * b.BoxHeight();

@@ -285,7 +285,7 @@ std::optional<DM_BOUNDARY> FitTimingSides(const BIT_MATRIX& bits, const DM_FINDE
 }
 
 std::vector<DM_LAYOUT> ChooseLayouts(const GRAY_VIEW& full, int scale, const BIT_MATRIX& bits,
-                                     const DM_BOUNDARY& boundary) {
+                                     const DM_BOUNDARY& boundary, bool* plausible) {
     std::vector<DM_LAYOUT> layouts, doubtful;
     const DM_FINDER_L& l = boundary.L;
     for (const bool swapped : {false, true}) {
@@ -319,6 +319,8 @@ std::vector<DM_LAYOUT> ChooseLayouts(const GRAY_VIEW& full, int scale, const BIT
                 doubtful.push_back(layout);
         }
     }
+    if (plausible != nullptr)
+        *plausible = !layouts.empty() || !doubtful.empty();
     if (layouts.empty())
         layouts = FitDoubtfulLayouts(full, scale, bits, std::move(doubtful));
     std::stable_sort(layouts.begin(), layouts.end(), [](const DM_LAYOUT& a, const DM_LAYOUT& b) {
@@ -426,8 +428,12 @@ void FindDataMatrix(const FINDER_INPUT& input, std::vector<FOUND_SYMBOL>& found)
         const auto boundary = FitTimingSides(input.Bits, *l);
         if (!boundary)
             continue;
+        bool plausible = false;
         const std::vector<DM_LAYOUT> layouts =
-            ChooseLayouts(input.Full, input.Scale, input.Bits, *boundary);
+            ChooseLayouts(input.Full, input.Scale, input.Bits, *boundary, &plausible);
+        // A finder whose timing pattern nearly matches some size counts as a candidate.
+        if (input.Candidates != nullptr && plausible)
+            ++*input.Candidates;
         bool read = false;
         for (size_t i = 0; i < layouts.size() && i < 4 && !read; ++i) {
             if (auto symbol = SampleAndDecode(input.Full, input.Scale, layouts[i])) {

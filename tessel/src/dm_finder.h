@@ -44,9 +44,10 @@ std::optional<DM_FINDER_L> FindFinderL(const BIT_MATRIX& bits, const std::array<
 std::optional<DM_BOUNDARY> FitTimingSides(const BIT_MATRIX& bits, const DM_FINDER_L& l);
 // Sizes of the standard's table (and either way round) whose timing pattern the picture
 // shows, best first. bits is the binarisation the boundary was found in, full the picture
-// it came from (full = scale x bits).
+// it came from (full = scale x bits). plausible (when given) tells whether some size came
+// near enough to be tried.
 std::vector<DM_LAYOUT> ChooseLayouts(const GRAY_VIEW& full, int scale, const BIT_MATRIX& bits,
-                                     const DM_BOUNDARY& boundary);
+                                     const DM_BOUNDARY& boundary, bool* plausible = nullptr);
 // Samples the grid from the full picture and decodes it; none unless Reed-Solomon accepts.
 std::optional<FOUND_SYMBOL> SampleAndDecode(const GRAY_VIEW& full, int scale,
                                             const DM_LAYOUT& layout);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "aztec_finder.h"
 #include "dm_finder.h"
@@ -23,6 +22,8 @@ constexpr FINDER_ENTRY kFinders[] = {
 
 // Pictures above this many pixels are searched at a reduced size and sampled at full size.
 constexpr double kWorkingPixels = 2.5e6;
+// Pictures up to this many pixels try every binarisation whatever the first ones found.
+constexpr double kSmallPixels = 0.5e6;
 
 POINT Middle(const FOUND_SYMBOL& s) {
     return 0.25 * (s.Corners[0] + s.Corners[1] + s.Corners[2] + s.Corners[3]);
@@ -87,30 +88,44 @@ READ_OUTCOME ReadSymbols(const GRAY_VIEW& picture, const READ_OPTIONS& options) 
 
     LOCAL_THRESHOLD_OPTIONS local;
     local.BlockSize = std::clamp(std::min(working.Width, working.Height) / 64, 8, 24);
-    std::vector<std::function<BIT_MATRIX()>> binarisations;
+    struct BINARISATION {
+        Polarity Side;
+        bool Local;
+        int BlockSize;
+    };
+    std::vector<BINARISATION> binarisations;
     for (const Polarity polarity : {Polarity::DarkOnLight, Polarity::LightOnDark}) {
-        binarisations.emplace_back(
-            [&, polarity] { return BinariseLocal(working, local, polarity); });
-        binarisations.emplace_back([&, polarity] { return BinariseGlobal(working, polarity); });
-        if (options.TryHarder) {
-            binarisations.emplace_back([&, polarity] {
-                LOCAL_THRESHOLD_OPTIONS fine = local;
-                fine.BlockSize = std::max(4, local.BlockSize / 2);
-                return BinariseLocal(working, fine, polarity);
-            });
-        }
+        binarisations.push_back({polarity, true, local.BlockSize});
+        binarisations.push_back({polarity, false, 0});
+        if (options.TryHarder)
+            binarisations.push_back({polarity, true, std::max(4, local.BlockSize / 2)});
     }
 
     const auto enough = [&] {
         return options.MaxSymbols > 0 && static_cast<int>(found.size()) >= options.MaxSymbols;
     };
-    for (const auto& binarise : binarisations) {
-        const BIT_MATRIX bits = binarise();
-        const FINDER_INPUT input{picture, working,           bits,
-                                 scale,   options.TryHarder, &outcome.Undecoded};
+    int localCandidates = 0;
+    for (const BINARISATION& b : binarisations) {
+        // Where the local binarisation shows no candidate at all (no finder whose timing comes
+        // near a size, no bullseye the gray picture confirms), the global one seldom finds
+        // one: on a large picture without a symbol (noise, a photograph) it is not worth its
+        // time. Small pictures, cheap to binarise, keep it for the odd symbol of tiny modules
+        // only a global threshold separates.
+        const bool large = static_cast<double>(working.Width) * working.Height > kSmallPixels;
+        if (!b.Local && localCandidates == 0 && large && !options.TryHarder)
+            continue;
+        LOCAL_THRESHOLD_OPTIONS blocks = local;
+        blocks.BlockSize = b.BlockSize;
+        const BIT_MATRIX bits =
+            b.Local ? BinariseLocal(working, blocks, b.Side) : BinariseGlobal(working, b.Side);
+        int candidates = 0;
+        const FINDER_INPUT input{
+            picture, working, bits, scale, options.TryHarder, &outcome.Undecoded, &candidates};
         for (const FINDER_ENTRY& finder : kFinders)
             if ((options.Symbologies & finder.Symbology) != 0 && !enough())
                 finder.Find(input, found);
+        if (b.Local)
+            localCandidates = candidates;
         // A picture read in one binarisation rarely hides more symbols from it; trying
         // harder looks on.
         if ((!found.empty() && !options.TryHarder) || enough())

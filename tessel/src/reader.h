@@ -46,7 +46,8 @@ struct FINDER_INPUT {
     const BIT_MATRIX& Bits;
     int Scale = 1;
     bool TryHarder = false;
-    int* Undecoded = nullptr; // counts symbols found whose data could not be read
+    int* Undecoded = nullptr;  // counts symbols found whose data could not be read
+    int* Candidates = nullptr; // counts candidates (finder patterns) found, read or not
 };
 
 // Appends the symbols found to found; a finder skips regions that found already covers.

@@ -157,6 +157,26 @@ TEST(Reading, OtherWritersSymbols) {
 }
 
 #if TESSEL_HEAVY_TESTS
+// A 12-megapixel photograph: a label filling most of it under a slight tilt and another small
+// in a corner, on a shaded and grainy background. Both are read at full size, corners in the
+// picture's own pixels.
+TEST(Reading, TwelveMegapixelPhotograph) {
+    Gray picture(4000, 3000, 200);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            picture.at(x, y) = uint8_t(160 + 60 * x / picture.width + 30 * y / picture.height);
+    const std::string big = "a label that fills the picture", small = "small one in the corner";
+    const auto bigCorners = Draw(picture, Encode(big, 24, 24), {1900, 1500, 100, 8, 0.1}, 30);
+    const auto smallCorners = Draw(picture, Encode(small, 0, 0), {3600, 2650, 12, -15}, 30);
+    Apply(picture, {1, 10});
+    const Read r = ReadAll(picture);
+    ASSERT_EQ(r.code, 2);
+    EXPECT_EQ(r.texts[0], big);
+    EXPECT_EQ(r.texts[1], small);
+    ExpectCorners(r.corners[0], bigCorners, 0.7 * 100, "big");
+    ExpectCorners(r.corners[1], smallCorners, 0.7 * 12, "small");
+}
+
 // Random damage to random symbols: whatever is reported is the text written; damage beyond
 // the check words' reach fails instead.
 TEST(Reading, DamagedSymbolsNeverGiveAWrongText) {
