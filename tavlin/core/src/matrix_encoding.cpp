@@ -82,11 +82,15 @@ int MatrixEncoder(const ModuleTable& modules) {
 
 MatrixEncodeReport RunMatrixEncoding(const ModuleTable& modules, const std::string& bytes,
                                      ENCODE_OPTIONS options) {
+    return RunMatrixEncoding(modules, MatrixEncoder(modules), bytes, options);
+}
+
+MatrixEncodeReport RunMatrixEncoding(const ModuleTable& modules, int module,
+                                     const std::string& bytes, ENCODE_OPTIONS options) {
     MatrixEncodeReport report;
-    const int module = MatrixEncoder(modules);
-    if (module < 0)
-        return report;
     const auto encode = modules.LookupFunction<EncodeMatrixFn>(module, contract::kEncodeMatrix);
+    if (encode == nullptr)
+        return report;
     report.Called = true;
     options.Size = sizeof options;
     constexpr int kCapacity = contract::kLargestSymbolSide * contract::kLargestSymbolSide;

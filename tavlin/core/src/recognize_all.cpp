@@ -112,7 +112,7 @@ std::vector<uint8_t> GrayTopDown(const Picture24& picture) {
         const unsigned char* row = picture.Pixel(0, picture.Height - 1 - y);
         uint8_t* out = gray.data() + static_cast<size_t>(y) * picture.Width;
         for (int x = 0; x < picture.Width; ++x, row += 3)
-            out[x] = static_cast<uint8_t>((71 * row[0] + 707 * row[1] + 222 * row[2] + 500) / 1000);
+            out[x] = GrayLevel(row[0], row[1], row[2]);
     }
     return gray;
 }
@@ -120,14 +120,23 @@ std::vector<uint8_t> GrayTopDown(const Picture24& picture) {
 AllSymbolsReport RecognizeAllSymbols(const ModuleTable& modules, int index,
                                      const Picture24& picture, const std::string& lang,
                                      bool tryHarder, int maxSymbols) {
+    if (picture.Empty() || !ReadsAllSymbols(modules, index))
+        return {};
+    const std::vector<uint8_t> gray = GrayTopDown(picture);
+    const GRAY_PICTURE view{gray.data(), picture.Width, picture.Height, picture.Width};
+    return RecognizeAllSymbols(modules, index, view, lang, tryHarder, maxSymbols, 0);
+}
+
+AllSymbolsReport RecognizeAllSymbols(const ModuleTable& modules, int index,
+                                     const GRAY_PICTURE& view, const std::string& lang,
+                                     bool tryHarder, int maxSymbols, int symbologies) {
     AllSymbolsReport report;
     const auto recognizeAll =
         modules.LookupFunction<RecognizeAllFn>(index, contract::kRecognizeAll);
-    if (recognizeAll == nullptr || picture.Empty())
+    if (recognizeAll == nullptr || view.Pixels == nullptr || view.Width <= 0 || view.Height <= 0)
         return report;
-    const std::vector<uint8_t> gray = GrayTopDown(picture);
-    const GRAY_PICTURE view{gray.data(), picture.Width, picture.Height, picture.Width};
-    const RECOGNIZE_OPTIONS options{sizeof(RECOGNIZE_OPTIONS), 0, tryHarder ? 1 : 0, maxSymbols};
+    const RECOGNIZE_OPTIONS options{sizeof(RECOGNIZE_OPTIONS), symbologies, tryHarder ? 1 : 0,
+                                    maxSymbols};
     std::vector<SYMBOL_RESULT> results(kResultRoom);
     for (SYMBOL_RESULT& r : results) {
         r.Size = sizeof r;
@@ -135,7 +144,7 @@ AllSymbolsReport RecognizeAllSymbols(const ModuleTable& modules, int index,
     }
     int answer = contract::kInternalError;
     try {
-        answer = recognizeAll(&view, 0, 0, picture.Width, picture.Height, &options, results.data(),
+        answer = recognizeAll(&view, 0, 0, view.Width, view.Height, &options, results.data(),
                               kResultRoom);
     } catch (...) {
         answer = contract::kEscapedError;

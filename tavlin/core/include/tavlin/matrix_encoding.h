@@ -37,6 +37,10 @@ struct MatrixEncodeReport {
 MatrixEncodeReport RunMatrixEncoding(const ModuleTable& modules, const std::string& bytes,
                                      ENCODE_OPTIONS options);
 
+// As above through the module of entry index (not Called when it exports no EncodeMatrix).
+MatrixEncodeReport RunMatrixEncoding(const ModuleTable& modules, int module,
+                                     const std::string& bytes, ENCODE_OPTIONS options);
+
 // The active module that exports EncodeMatrix, or -1.
 int MatrixEncoder(const ModuleTable& modules);
 

@@ -38,6 +38,12 @@ AllSymbolsReport RecognizeAllSymbols(const ModuleTable& modules, int index,
                                      const Picture24& picture, const std::string& lang,
                                      bool tryHarder = false, int maxSymbols = 0);
 
+// As RecognizeAllSymbols on a gray picture the caller already holds (top row first), for
+// callers whose pixels never were a Picture24; symbologies as RECOGNIZE_OPTIONS (0: every one).
+AllSymbolsReport RecognizeAllSymbols(const ModuleTable& modules, int index,
+                                     const GRAY_PICTURE& gray, const std::string& lang,
+                                     bool tryHarder, int maxSymbols, int symbologies);
+
 // As RecognizeAllSymbols, with the module called in a child process, so that a module that
 // crashes costs only this reading (Result kEscapedError), as the window's other readings do.
 AllSymbolsReport RecognizeAllSymbolsIsolated(const ModuleTable& modules, int index,
@@ -47,5 +53,10 @@ AllSymbolsReport RecognizeAllSymbolsIsolated(const ModuleTable& modules, int ind
 // The picture as the module reads it: one gray byte per pixel, top row first, weighing blue,
 // green and red as the image library's gray conversion does.
 std::vector<uint8_t> GrayTopDown(const Picture24& picture);
+
+// The gray level of one pixel by the same weights (ITU-R BT.709 luma).
+constexpr uint8_t GrayLevel(unsigned blue, unsigned green, unsigned red) {
+    return static_cast<uint8_t>((71 * blue + 707 * green + 222 * red + 500) / 1000);
+}
 
 } // namespace tavlin

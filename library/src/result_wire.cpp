@@ -1,0 +1,123 @@
+#include "result_wire.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace tavlin::api::detail {
+namespace {
+
+// Both ends are the same library in the same process image, so numbers go as they are.
+class Writer {
+  public:
+    void Number(int64_t value) {
+        bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+    }
+    void Text(const std::string& text) {
+        Number(static_cast<int64_t>(text.size()));
+        bytes += text;
+    }
+    std::string bytes;
+};
+
+class Reader {
+  public:
+    explicit Reader(const std::string& source) : bytes(source) {}
+    bool Number(int64_t& value) {
+        if (bytes.size() - offset < sizeof value)
+            return false;
+        std::memcpy(&value, bytes.data() + offset, sizeof value);
+        offset += sizeof value;
+        return true;
+    }
+    bool Int(int& value) {
+        int64_t wide = 0;
+        if (!Number(wide) || wide < INT32_MIN || wide > INT32_MAX)
+            return false;
+        value = static_cast<int>(wide);
+        return true;
+    }
+    bool Text(std::string& text) {
+        int64_t length = 0;
+        if (!Number(length) || length < 0 || static_cast<uint64_t>(length) > bytes.size() - offset)
+            return false;
+        text.assign(bytes, offset, static_cast<std::size_t>(length));
+        offset += static_cast<std::size_t>(length);
+        return true;
+    }
+    bool AtEnd() const { return offset == bytes.size(); }
+
+  private:
+    const std::string& bytes;
+    std::size_t offset = 0;
+};
+
+// Limits no honest worker reaches; a garbled frame past them is refused.
+constexpr int kMaxBarcodes = 1 << 16;
+constexpr int kMaxEci = 1 << 12;
+
+} // namespace
+
+std::string SerialiseResult(const ReadResult& result) {
+    Writer out;
+    out.Number(result.Code);
+    out.Text(result.Message);
+    out.Number(static_cast<int64_t>(result.Barcodes.size()));
+    for (const Barcode& b : result.Barcodes) {
+        out.Text(b.Bytes);
+        out.Text(b.Text);
+        out.Number(static_cast<int>(b.Format));
+        out.Text(b.Symbology);
+        for (const Point& p : b.Corners) {
+            out.Number(p.X);
+            out.Number(p.Y);
+        }
+        out.Number(b.Gs1);
+        out.Number(b.ReaderProgramming);
+        out.Number(static_cast<int64_t>(b.Eci.size()));
+        for (const int eci : b.Eci)
+            out.Number(eci);
+        out.Number(b.SequencePosition);
+        out.Number(b.SequenceCount);
+        out.Number(b.FileId);
+        out.Text(b.Module);
+    }
+    return std::move(out.bytes);
+}
+
+std::optional<ReadResult> ParseResult(const std::string& bytes) {
+    Reader in(bytes);
+    ReadResult result;
+    int count = 0;
+    if (!in.Int(result.Code) || !in.Text(result.Message) || !in.Int(count) || count < 0 ||
+        count > kMaxBarcodes)
+        return std::nullopt;
+    for (int i = 0; i < count; ++i) {
+        Barcode b;
+        int format = 0, gs1 = 0, programming = 0, eciCount = 0;
+        if (!in.Text(b.Bytes) || !in.Text(b.Text) || !in.Int(format) || !in.Text(b.Symbology))
+            return std::nullopt;
+        for (Point& p : b.Corners)
+            if (!in.Int(p.X) || !in.Int(p.Y))
+                return std::nullopt;
+        if (!in.Int(gs1) || !in.Int(programming) || !in.Int(eciCount) || eciCount < 0 ||
+            eciCount > kMaxEci)
+            return std::nullopt;
+        b.Eci.resize(static_cast<std::size_t>(eciCount));
+        for (int& eci : b.Eci)
+            if (!in.Int(eci))
+                return std::nullopt;
+        if (!in.Int(b.SequencePosition) || !in.Int(b.SequenceCount) || !in.Int(b.FileId) ||
+            !in.Text(b.Module))
+            return std::nullopt;
+        b.Format = format == static_cast<int>(BarcodeFormat::Aztec) ? BarcodeFormat::Aztec
+                                                                    : BarcodeFormat::DataMatrix;
+        b.Gs1 = gs1 != 0;
+        b.ReaderProgramming = programming != 0;
+        result.Barcodes.push_back(std::move(b));
+    }
+    if (!in.AtEnd())
+        return std::nullopt;
+    return result;
+}
+
+} // namespace tavlin::api::detail
