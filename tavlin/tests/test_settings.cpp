@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
+#include <filesystem>
 
 #include "tavlin/settings.h"
 #include "test_support.h"
@@ -106,4 +108,33 @@ TEST(Settings, WritesEightLinesWithCrLf) {
 TEST(Settings, UnwritableFileIsReported) {
     TempDir dir;
     EXPECT_FALSE(WriteSettings((dir.Path() / "no" / "such" / "config.dat").string(), Settings{}));
+}
+
+// The working folder's data/ when it can be written (the build tree), else the user's own
+// copy under $XDG_CONFIG_HOME/tavlin (an installed program; its data/ stands in here as an
+// absent folder, since the tests may run as root, who can write anywhere).
+TEST(Settings, UserFolderTakesOverWhereTheWorkingFolderIsNotWritable) {
+    TempDir folder;
+    const std::string base = folder.Path().string();
+    const std::string workDir = base + "/work";
+    std::filesystem::create_directories(workDir + "/data");
+    const std::string config = base + "/config";
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    EXPECT_EQ(SettingsFile(workDir), workDir + "/data/config.dat");
+    EXPECT_EQ(SettingsFileForWriting(workDir), workDir + "/data/config.dat");
+
+    const std::string installed = base + "/installed";
+    EXPECT_EQ(SettingsFile(installed), installed + "/data/config.dat"); // no copy of one's own yet
+    const std::string own = SettingsFileForWriting(installed);
+    EXPECT_EQ(own, config + "/tavlin/config.dat");
+    Settings changed;
+    changed.Lang = "ru";
+    ASSERT_TRUE(WriteSettings(own, changed));
+    EXPECT_EQ(SettingsFile(installed), own);
+
+    setenv("XDG_CONFIG_HOME", "relative/ignored", 1); // the specification wants it absolute
+    setenv("HOME", base.c_str(), 1);
+    EXPECT_EQ(UserSettingsFolder(), base + "/.config/tavlin");
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(SettingsFileForWriting(installed), base + "/.config/tavlin/config.dat");
 }

@@ -15,11 +15,11 @@ std::string ProgramContext::Text(const char* key, const char* fallback) const {
 
 ProgramContext LoadContext(const std::optional<std::string>& workDir) {
     ProgramContext context;
-    context.WorkDir = workDir ? *workDir : ExecutableDir();
+    context.WorkDir = workDir ? *workDir : DefaultWorkDir(ExecutableDir());
     while (context.WorkDir.size() > 1 && context.WorkDir.back() == '/')
         context.WorkDir.pop_back();
     KeyTable settingsTable;
-    LoadSettings(context.WorkDir + "/data/config.dat", settingsTable, context.Config);
+    LoadSettings(SettingsFile(context.WorkDir), settingsTable, context.Config);
     context.Texts.ReadKeyFile(context.WorkDir + "/data/text." + context.Config.Lang);
     return context;
 }

@@ -1,6 +1,11 @@
 #include "tavlin/settings.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <fstream>
 
 namespace tavlin {
@@ -14,7 +19,45 @@ const char* OnOff(bool flag) {
     return flag ? "ON" : "OFF";
 }
 
+bool Writable(const std::string& folder) {
+    return access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+bool MakeFolder(const std::string& folder) {
+    return mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
 } // namespace
+
+std::string UserSettingsFolder() {
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/')
+        return std::string(config) + "/tavlin";
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0')
+        return std::string(home) + "/.config/tavlin";
+    return {};
+}
+
+std::string SettingsFile(const std::string& workDir) {
+    const std::string shipped = workDir + "/data/config.dat";
+    if (Writable(workDir + "/data"))
+        return shipped;
+    const std::string folder = UserSettingsFolder();
+    const std::string own = folder + "/config.dat";
+    return !folder.empty() && access(own.c_str(), R_OK) == 0 ? own : shipped;
+}
+
+std::string SettingsFileForWriting(const std::string& workDir) {
+    if (Writable(workDir + "/data"))
+        return workDir + "/data/config.dat";
+    const std::string folder = UserSettingsFolder();
+    if (folder.empty())
+        return {};
+    // ~/.config itself may not exist yet on a fresh account.
+    const std::size_t slash = folder.rfind('/');
+    if (slash != std::string::npos && slash > 0)
+        MakeFolder(folder.substr(0, slash));
+    return MakeFolder(folder) ? folder + "/config.dat" : std::string();
+}
 
 int ParseDecimal(std::string_view text) {
     std::size_t i = 0;

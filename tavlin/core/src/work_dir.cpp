@@ -1,5 +1,6 @@
 #include "tavlin/work_dir.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string_view>
@@ -14,7 +15,24 @@ std::string WithoutTrailingSlash(std::string path) {
     return path;
 }
 
+bool IsFolder(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 } // namespace
+
+std::string InstalledWorkDir(const std::string& executableDir) {
+    return executableDir + "/" + TAVLIN_INSTALLED_WORKDIR;
+}
+
+std::string DefaultWorkDir(const std::string& executableDir) {
+    // The build tree (and a folder the user laid out by hand): everything beside the program.
+    if (IsFolder(executableDir + "/dll"))
+        return executableDir;
+    const std::string installed = InstalledWorkDir(executableDir);
+    return IsFolder(installed + "/dll") ? installed : executableDir;
+}
 
 std::string ExecutableDir() {
     std::vector<char> buffer(4096);
@@ -38,7 +56,7 @@ std::string ResolveWorkDir(int argc, const char* const* argv) {
             arg[option.size()] == '=')
             return WithoutTrailingSlash(std::string(arg.substr(option.size() + 1)));
     }
-    return ExecutableDir();
+    return DefaultWorkDir(ExecutableDir());
 }
 
 } // namespace tavlin

@@ -175,7 +175,7 @@ void TForm1::BuildMenu() {
 
 void TForm1::FormCreate() {
     settings = Settings{}; // the defaults stand when the settings file cannot be read
-    LoadSettings(workDir + "/data/config.dat", table, settings);
+    LoadSettings(SettingsFile(workDir), table, settings);
     FirstShow = true;
     ReadLanguageTexts();
     modules.Discover(workDir, settings.WorkDll);
@@ -253,7 +253,7 @@ void TForm1::FormClose() {
     closed = true;
     modules.FreeModules();
     settings.WorkDll = modules.ActiveModule;
-    WriteSettings(workDir + "/data/config.dat", settings); // silently skipped when it fails
+    WriteSettings(SettingsFileForWriting(workDir), settings); // silently skipped when it fails
 }
 
 void TForm1::File141Click() {

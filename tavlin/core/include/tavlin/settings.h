@@ -32,6 +32,18 @@ int LoadSettings(const std::string& path, KeyTable& table, Settings& settings);
 // The eight lines of the settings file, each ended by carriage return and line feed.
 std::string FormatSettings(const Settings& settings);
 
+// The settings file to read: workDir/data/config.dat, unless that folder is not writable (an
+// installed program) and the user's own copy exists in UserSettingsFolder().
+std::string SettingsFile(const std::string& workDir);
+
+// The settings file to write: workDir/data/config.dat when that folder is writable, else the
+// user's copy, whose folder is created here; empty when neither can be written.
+std::string SettingsFileForWriting(const std::string& workDir);
+
+// $XDG_CONFIG_HOME/tavlin, or ~/.config/tavlin when it is unset or not absolute (XDG Base
+// Directory Specification); empty when neither the variable nor HOME is set.
+std::string UserSettingsFolder();
+
 // Creates or truncates path and writes FormatSettings into it; false when it cannot be written.
 bool WriteSettings(const std::string& path, const Settings& settings);
 

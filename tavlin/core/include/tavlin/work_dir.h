@@ -8,8 +8,17 @@ namespace tavlin {
 // The folder holding the running executable (from /proc/self/exe), or "." when unknown.
 std::string ExecutableDir();
 
-// "--workdir DIR" or "--workdir=DIR" among the arguments overrides the executable's folder.
-// The result has no trailing '/'.
+// Where an installed program keeps its working folder: TAVLIN_INSTALLED_WORKDIR (the
+// library folder's tavlin/, e.g. ../lib/x86_64-linux-gnu/tavlin) from executableDir.
+std::string InstalledWorkDir(const std::string& executableDir);
+
+// The working folder without --workdir: executableDir when it holds dll/ (the build tree),
+// else the installed one when it holds dll/, else executableDir (whose absence of modules
+// the program then reports).
+std::string DefaultWorkDir(const std::string& executableDir);
+
+// "--workdir DIR" or "--workdir=DIR" among the arguments, else DefaultWorkDir of the
+// executable's folder. The result has no trailing '/'.
 std::string ResolveWorkDir(int argc, const char* const* argv);
 
 } // namespace tavlin

@@ -1,0 +1,39 @@
+# Installation as a Debian user expects it: programs in bin/, libtavlin and liblisomat in the
+# multiarch library folder, the modules, settings, language files and help pages in its
+# tavlin/ folder (the installed working folder the programs and libtavlin find by themselves),
+# the API headers, a CMake package (find_package(Tavlin), target Tavlin::tavlin) and a
+# pkg-config file.
+set(TAVLIN_INSTALL_WORKDIR ${CMAKE_INSTALL_LIBDIR}/tavlin)
+include(CMakePackageConfigHelpers)
+
+# Installed programs find liblisomat in the library folder, modules two folders up.
+file(RELATIVE_PATH TAVLIN_BIN_TO_LIB ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
+set(TAVLIN_PROGRAMS tavlin-cli)
+if(TARGET tavlin)
+  list(APPEND TAVLIN_PROGRAMS tavlin)
+endif()
+set_target_properties(${TAVLIN_PROGRAMS} PROPERTIES INSTALL_RPATH "$ORIGIN/${TAVLIN_BIN_TO_LIB}")
+install(TARGETS ${TAVLIN_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+install(TARGETS lisomat LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+get_property(TAVLIN_INSTALLED_MODULES GLOBAL PROPERTY TAVLIN_MODULES)
+set_target_properties(${TAVLIN_INSTALLED_MODULES} PROPERTIES INSTALL_RPATH "$ORIGIN/../..")
+install(TARGETS ${TAVLIN_INSTALLED_MODULES} LIBRARY DESTINATION ${TAVLIN_INSTALL_WORKDIR}/dll)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/ DESTINATION ${TAVLIN_INSTALL_WORKDIR}/data)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/help/ DESTINATION ${TAVLIN_INSTALL_WORKDIR}/help)
+
+install(TARGETS tavlin_api EXPORT TavlinTargets
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/library/include/tavlin_api
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+set(TAVLIN_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Tavlin)
+install(EXPORT TavlinTargets NAMESPACE Tavlin:: DESTINATION ${TAVLIN_CMAKE_DIR})
+configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/TavlinConfig.cmake.in
+  ${CMAKE_BINARY_DIR}/TavlinConfig.cmake INSTALL_DESTINATION ${TAVLIN_CMAKE_DIR})
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/TavlinConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/TavlinConfig.cmake ${CMAKE_BINARY_DIR}/TavlinConfigVersion.cmake
+        DESTINATION ${TAVLIN_CMAKE_DIR})
+configure_file(${CMAKE_SOURCE_DIR}/cmake/tavlin.pc.in ${CMAKE_BINARY_DIR}/tavlin.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/tavlin.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
