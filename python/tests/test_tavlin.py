@@ -1,0 +1,157 @@
+"""The Python package: corpus pictures as paths, arrays and PIL images read as the command
+line reads them; both symbologies written and read back; bad input raises, never crashes."""
+
+import json
+import os
+import pathlib
+import subprocess
+import threading
+
+import numpy
+import pytest
+from PIL import Image
+
+import tavlin
+
+CORPUS = pathlib.Path(os.environ.get("TAVLIN_CORPUS_DIR", "/nonexistent"))
+CLI = os.environ.get("TAVLIN_CLI", "")
+SAMPLE = pathlib.Path(__file__).resolve().parents[2] / "samples" / "hello-datamatrix.png"
+
+
+def corpus_pictures():
+    pictures = []
+    for folder in ("datamatrix", "aztec"):
+        pictures += sorted((CORPUS / folder).glob("*.png"))
+    return pictures
+
+
+@pytest.fixture(scope="module")
+def cli_texts():
+    """Texts of every symbol per picture, as the command line reads them with the same module."""
+    pictures = corpus_pictures()
+    if not pictures or not CLI:
+        pytest.skip("no corpus or no TAVLIN_CLI")
+    run = subprocess.run([CLI, "recognize", "--json", "--module", "tessel", "--jobs", "2"]
+                         + [str(p) for p in pictures], capture_output=True, check=False)
+    texts = {}
+    for line in run.stdout.decode().splitlines():
+        record = json.loads(line)
+        symbols = record.get("symbols")
+        if symbols is None:
+            symbols = [record] if record["result"] == 0 else []
+        texts[record["file"]] = [s["text"] for s in symbols]
+    assert len(texts) == len(pictures)
+    return texts
+
+
+def texts_of(barcodes):
+    return [b.text for b in barcodes]
+
+
+def test_corpus_reads_as_the_command_line_from_paths_arrays_and_pil_images(cli_texts):
+    read = 0
+    for picture in corpus_pictures():
+        expected = cli_texts[str(picture)]
+        from_path = tavlin.read_barcodes(picture)
+        assert texts_of(from_path) == expected, picture
+        with Image.open(picture) as pil:
+            pil.load()
+            assert texts_of(tavlin.read_barcodes(pil)) == expected, picture
+            array = numpy.asarray(pil.convert("RGB"))
+        from_array = tavlin.read_barcodes(array)
+        assert texts_of(from_array) == expected, picture
+        assert [b.corners for b in from_array] == [b.corners for b in from_path], picture
+        read += bool(expected)
+    assert read > len(corpus_pictures()) // 2
+
+
+def test_sample_facts():
+    (barcode,) = tavlin.read_barcodes(str(SAMPLE))
+    assert barcode.text == "Hello, tavlin!"
+    assert barcode.bytes == b"Hello, tavlin!"
+    assert (barcode.format, barcode.symbology) == ("DataMatrix", "]d1")
+    assert barcode.gs1 is False and barcode.eci == [] and barcode.structured_append is None
+    assert len(barcode.corners) == 4 and barcode.module == "tessel"
+    assert tavlin.read_barcodes(SAMPLE, formats="Aztec") == []
+
+
+@pytest.mark.parametrize("fmt", ["DataMatrix", "Aztec"])
+@pytest.mark.parametrize("text", ["Hello 123", "Grüße ☃ Ωmega", "x" * 300])
+def test_written_symbols_read_back(fmt, text):
+    picture = tavlin.write_barcode(text, format=fmt, module_size=3, quiet_zone=3)
+    assert picture.dtype == numpy.uint8 and picture.ndim == 2
+    assert set(numpy.unique(picture)) <= {0, 255}
+    (barcode,) = tavlin.read_barcodes(picture)
+    assert (barcode.text, barcode.format) == (text, fmt)
+    colour = numpy.repeat(picture[:, :, None], 4, axis=2)  # RGBA, and a view with strides
+    assert texts_of(tavlin.read_barcodes(colour[::1, ::1, :3])) == [text]
+
+
+def test_writer_options_reach_the_module():
+    compact = tavlin.write_barcode("1", format="Aztec", form="compact", module_size=1,
+                                   quiet_zone=0)
+    full = tavlin.write_barcode("1", format="Aztec", form="full", module_size=1, quiet_zone=0)
+    assert compact.shape == (15, 15) and full.shape == (19, 19)
+    gs1 = tavlin.write_barcode("0109501101530003", gs1=True)
+    assert tavlin.read_barcodes(gs1)[0].gs1
+
+
+def test_threads_read_alike():
+    pictures = corpus_pictures()[:12] or [SAMPLE]
+    alone = [texts_of(tavlin.read_barcodes(p)) for p in pictures]
+    together = [None] * len(pictures)
+
+    def work(start):
+        for i in range(start, len(pictures), 3):
+            together[i] = texts_of(tavlin.read_barcodes(pictures[i]))
+
+    threads = [threading.Thread(target=work, args=(k,)) for k in range(3)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert together == alone
+
+
+@pytest.mark.parametrize("image, error", [
+    (numpy.zeros((10, 10), numpy.float32), TypeError),
+    (numpy.zeros((10, 10), numpy.uint16), TypeError),
+    (numpy.zeros((0, 10), numpy.uint8), ValueError),
+    (numpy.zeros((10, 0, 3), numpy.uint8), ValueError),
+    (numpy.zeros((10, 10, 2), numpy.uint8), ValueError),
+    (numpy.zeros((2, 10, 10, 3), numpy.uint8), ValueError),
+    (numpy.zeros(10, numpy.uint8), ValueError),
+    ([[0, 255], [255, 0]], TypeError),
+    (None, TypeError),
+    (b"\x89PNG", TypeError),
+    ("/nonexistent/picture.png", FileNotFoundError),
+    (pathlib.Path("/nonexistent/picture.png"), FileNotFoundError),
+])
+def test_bad_pictures_raise(image, error):
+    with pytest.raises(error):
+        tavlin.read_barcodes(image)
+
+
+def test_bad_files_and_options_raise(tmp_path):
+    not_a_picture = tmp_path / "notes.png"
+    not_a_picture.write_bytes(b"not a picture at all")
+    with pytest.raises(ValueError):
+        tavlin.read_barcodes(not_a_picture)
+    with pytest.raises(IsADirectoryError):
+        tavlin.read_barcodes(tmp_path)
+    with pytest.raises(ValueError):
+        tavlin.read_barcodes(SAMPLE, formats="QRCode")
+    with pytest.raises(ValueError):
+        tavlin.read_barcodes(SAMPLE, module="no_such_module")
+    with pytest.raises(ValueError):
+        tavlin.read_barcodes(SAMPLE, max_symbols=-1)
+    with pytest.raises(TypeError):
+        tavlin.write_barcode(b"bytes")
+    with pytest.raises(ValueError):
+        tavlin.write_barcode("x", format="QRCode")
+    with pytest.raises(ValueError):
+        tavlin.write_barcode("x" * 5000)
+    with pytest.raises(ValueError):
+        tavlin.write_barcode("☃", eci=3)
+    with pytest.raises(ValueError):
+        tavlin.write_barcode("x", module_size=0)
