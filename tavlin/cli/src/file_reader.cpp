@@ -68,11 +68,22 @@ FileOutcome FileReader::Read(const std::string& path) {
     return first;
 }
 
+bool FileReader::Usable(int module) {
+    const char* exportName =
+        setup_.Kind == ReadKind::Decode ? contract::kDecode : contract::kRecognize;
+    return modules_.Load(module) && modules_.Lookup(module, exportName) != nullptr;
+}
+
+bool FileReader::ReadsAll(int module) {
+    return setup_.Kind == ReadKind::Recognize && Usable(module) &&
+           ReadsAllSymbols(modules_, module);
+}
+
 bool FileReader::TryAllSymbols(const Picture24& picture, FileOutcome& outcome) {
     if (setup_.Kind != ReadKind::Recognize)
         return false;
     for (const int module : setup_.Modules) {
-        if (!ReadsAllSymbols(modules_, module))
+        if (!ReadsAll(module))
             continue;
         AllSymbolsReport report =
             RecognizeAllSymbols(modules_, module, picture, setup_.Lang, setup_.TryHarder);
@@ -103,9 +114,8 @@ bool FileReader::TryAllSymbols(const Picture24& picture, FileOutcome& outcome) {
 void FileReader::ReadPicture(const Picture24& picture, FileOutcome& outcome) {
     if (TryAllSymbols(picture, outcome))
         return;
-    const bool othersLeft = std::any_of(setup_.Modules.begin(), setup_.Modules.end(), [&](int m) {
-        return setup_.Kind != ReadKind::Recognize || !ReadsAllSymbols(modules_, m);
-    });
+    const bool othersLeft = std::any_of(setup_.Modules.begin(), setup_.Modules.end(),
+                                        [&](int m) { return Usable(m) && !ReadsAll(m); });
     if (!othersLeft)
         return;
     std::optional<VariantPicture> variant; // the last one made (attempts come grouped)
@@ -144,7 +154,7 @@ bool FileReader::TryAttempt(const Picture24& picture, const PrepareOptions& opti
     }
     for (const int module : setup_.Modules) {
         // A module reading all symbols had the picture as loaded already.
-        if (setup_.Kind == ReadKind::Recognize && ReadsAllSymbols(modules_, module))
+        if (!Usable(module) || ReadsAll(module))
             continue;
         const ModuleCallResult call = CallModule(module, picture, gray->Get());
         const std::string stem = ModuleStem(modules_.ModuleNames[module]);

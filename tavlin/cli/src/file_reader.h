@@ -68,8 +68,9 @@ using PageSink = std::function<void(const FileOutcome& outcome)>;
 
 class FileReader {
   public:
-    // modules: loaded once by the caller and shared by every file this reader reads.
-    FileReader(const ModuleTable& modules, const ReadingSetup& setup)
+    // modules: shared by every file this reader reads; a chosen module the caller left
+    // unloaded is loaded when a picture first needs it.
+    FileReader(ModuleTable& modules, const ReadingSetup& setup)
         : modules_(modules), setup_(setup) {}
 
     // Every page of the file at path (one outcome for a single picture), each handed to sink
@@ -91,8 +92,12 @@ class FileReader {
     void RecordSuccess(int module, const ModuleCallResult& call, const Picture24& picture,
                        const PrepareOptions& options, FileOutcome& outcome) const;
     std::string ModuleMessage(const ModuleCallResult& call) const;
+    // Loads a chosen module when it is not yet; true when it offers the reading's export.
+    bool Usable(int module);
+    // Loaded and reading every symbol of the picture as loaded (Recognize only).
+    bool ReadsAll(int module);
 
-    const ModuleTable& modules_;
+    ModuleTable& modules_;
     const ReadingSetup& setup_;
 };
 

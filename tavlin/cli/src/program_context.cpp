@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "output_lock.h"
+#include "tavlin/recognize_all.h"
 #include "tavlin/text_encoding.h"
 #include "tavlin/work_dir.h"
 
@@ -59,6 +60,27 @@ std::vector<int> ChooseModules(const ModuleTable& modules, const std::string& na
     else if (error.empty())
         error = std::string("no loaded module offers ") + exportName;
     return chosen;
+}
+
+std::vector<int> ChooseReadingModules(ModuleTable& modules, int active,
+                                      const std::string& name, const char* exportName,
+                                      bool readAllFirst, std::string& error) {
+    if (name == "all" && modules.Load(active) && modules.Lookup(active, exportName) != nullptr) {
+        std::vector<int> chosen;
+        const bool activeFirst = readAllFirst && ReadsAllSymbols(modules, active);
+        if (activeFirst)
+            chosen.push_back(active);
+        for (int i = 0; i < modules.ModuleCount; ++i)
+            if (!activeFirst || i != active)
+                chosen.push_back(i);
+        error.clear();
+        return chosen;
+    }
+    for (int i = 0; i < modules.ModuleCount; ++i)
+        if (name == "all" || modules.ModuleNames[i] == name ||
+            ModuleStem(modules.ModuleNames[i]) == name)
+            modules.Load(i);
+    return ChooseModules(modules, name, exportName, error);
 }
 
 void PrintError(const std::string& message) {

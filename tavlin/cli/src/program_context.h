@@ -33,6 +33,16 @@ std::string ModuleStem(const std::string& fileName);
 std::vector<int> ChooseModules(const ModuleTable& modules, const std::string& name,
                                const char* exportName, std::string& error);
 
+// The modules a reading calls, from a table listed but not loaded (ModuleTable::List): only
+// the one named is loaded; for "all", the active module of the settings
+// (entry active) is, and when it
+// offers exportName the others stay unloaded until a picture needs them (FileReader loads
+// them), with a module reading every symbol (RecognizeAll) moved first when readAllFirst.
+// Otherwise every module is loaded and chosen as ChooseModules does.
+std::vector<int> ChooseReadingModules(ModuleTable& modules, int active,
+                                      const std::string& name, const char* exportName,
+                                      bool readAllFirst, std::string& error);
+
 // Messages to standard error share one lock with picture loading, which silences the
 // standard error stream while a picture is decoded.
 void PrintError(const std::string& message);

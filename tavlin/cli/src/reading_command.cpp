@@ -91,13 +91,17 @@ int RunReadingCommand(const CommandLine& line) {
     }
     const ProgramContext context = LoadContext(line.WorkDir);
     ReadingSetup setup = MakeSetup(context, line);
-    // Loaded once here; the workers forked later share them.
+    // The modules chosen are loaded here, once, and the workers forked later share them; the
+    // others of "all" are loaded by a worker when a picture needs them. The process ends soon
+    // after the table, which leaves unloading to the system.
     ModuleTable modules;
-    modules.Discover(context.WorkDir, -1);
+    modules.KeepLoadedAtExit();
+    modules.List(context.WorkDir, context.Config.WorkDll);
     std::string error;
-    const char* exportName =
-        setup.Kind == ReadKind::Decode ? contract::kDecode : contract::kRecognize;
-    setup.Modules = ChooseModules(modules, given.ModuleName, exportName, error);
+    const bool recognize = setup.Kind == ReadKind::Recognize;
+    setup.Modules =
+        ChooseReadingModules(modules, context.Config.WorkDll, given.ModuleName,
+                             recognize ? contract::kRecognize : contract::kDecode, recognize, error);
     if (setup.Modules.empty()) {
         PrintError(error + " (modules folder: " + context.WorkDir + "/dll)");
         return kExitUsage;

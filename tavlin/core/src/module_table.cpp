@@ -9,37 +9,56 @@
 namespace tavlin {
 
 void ModuleTable::Discover(const std::string& workDir, int workDll) {
+    List(workDir, workDll);
+    for (int i = 0; i < ModuleCount; ++i)
+        Load(i);
+}
+
+void ModuleTable::List(const std::string& workDir, int workDll) {
     FreeModules();
     ModuleCount = 0;
     ActiveModule = -1;
-    const std::string dllFolder = workDir + "/dll/";
-    const FindFile found(dllFolder);
+    workDll_ = workDll;
+    dllFolder_ = workDir + "/dll/";
+    const FindFile found(dllFolder_);
     for (int i = 0; i < found.Count && i < kMaxModules; ++i) {
         ModuleNames[i] = found.Names[i];
         ModuleInfos[i].clear();
         ModuleVersions[i] = -1;
         ModuleActive[i] = false;
-        const std::string fullPath = dllFolder + ModuleNames[i];
-        ModuleHandles[i] = dlopen(fullPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-        ModuleLoaded[i] = ModuleHandles[i] != nullptr;
-        if (ModuleLoaded[i]) {
-            if (i == workDll) {
-                ModuleActive[i] = true;
-                ActiveModule = i;
-            }
-            // Version and Info are bound by name and called at once.
-            void* handle = ModuleHandles[i];
-            if (auto version = reinterpret_cast<VersionFn>(dlsym(handle, contract::kVersion)))
-                ModuleVersions[i] = version();
-            if (auto info = reinterpret_cast<InfoFn>(dlsym(handle, contract::kInfo))) {
-                std::vector<char> buffer(contract::kMessageSize, '\0');
-                info(buffer.data());
-                buffer.back() = '\0';
-                ModuleInfos[i] = buffer.data();
-            }
-        }
+        ModuleHandles[i] = nullptr;
+        ModuleLoaded[i] = false;
+        tried_[i] = false;
         ModuleCount = i + 1;
     }
+}
+
+bool ModuleTable::Load(int index) {
+    if (index < 0 || index >= ModuleCount)
+        return false;
+    if (tried_[index])
+        return ModuleLoaded[index];
+    tried_[index] = true;
+    const std::string fullPath = dllFolder_ + ModuleNames[index];
+    ModuleHandles[index] = dlopen(fullPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ModuleLoaded[index] = ModuleHandles[index] != nullptr;
+    if (!ModuleLoaded[index])
+        return false;
+    if (index == workDll_) {
+        ModuleActive[index] = true;
+        ActiveModule = index;
+    }
+    // Version and Info are bound by name and called at once.
+    void* handle = ModuleHandles[index];
+    if (auto version = reinterpret_cast<VersionFn>(dlsym(handle, contract::kVersion)))
+        ModuleVersions[index] = version();
+    if (auto info = reinterpret_cast<InfoFn>(dlsym(handle, contract::kInfo))) {
+        std::vector<char> buffer(contract::kMessageSize, '\0');
+        info(buffer.data());
+        buffer.back() = '\0';
+        ModuleInfos[index] = buffer.data();
+    }
+    return true;
 }
 
 void ModuleTable::FreeModules() {
@@ -48,6 +67,7 @@ void ModuleTable::FreeModules() {
             dlclose(ModuleHandles[i]);
         ModuleHandles[i] = nullptr;
         ModuleLoaded[i] = false;
+        tried_[i] = false;
     }
 }
 

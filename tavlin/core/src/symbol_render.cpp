@@ -1,8 +1,7 @@
-// Module matrix to picture and file. PNG goes through leptonica as a one-bit picture with
-// its resolution, BMP through the program's own bitmap writer, SVG is written here.
+// Module matrix to picture and file. PNG goes out as a one-bit picture with its resolution,
+// BMP through the program's own bitmap writer, SVG is written here.
 #include "tavlin/symbol_render.h"
 
-#include <leptonica/allheaders.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <cstring>
 #include <memory>
 
+#include "tavlin/bilevel_png.h"
 #include "tavlin/bitmap_file.h"
 
 namespace tavlin {
@@ -25,36 +25,21 @@ bool EndsWith(const std::string& name, const std::string& suffix) {
            });
 }
 
-struct PixRelease {
-    void operator()(PIX* pix) const { pixDestroy(&pix); }
-};
 struct FileClose {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
 std::string WritePng(const std::string& path, const ModuleGrid& grid,
                      const RenderOptions& options) {
-    setMsgSeverity(L_SEVERITY_NONE); // failures are reported by the result
     const int m = options.ModulePixels;
     const int q = options.QuietZone;
     const int width = (grid.Columns + 2 * q) * m;
     const int height = (grid.Rows + 2 * q) * m;
-    std::unique_ptr<PIX, PixRelease> pix(pixCreate(width, height, 1));
-    if (!pix)
-        return "out of memory";
-    // One-bit pictures hold 1 for black.
-    for (int r = 0; r < grid.Rows; ++r)
-        for (int c = 0; c < grid.Columns; ++c)
-            if (grid.Dark(r, c))
-                pixRasterop(pix.get(), (c + q) * m, (r + q) * m, m, m, PIX_SET, nullptr, 0, 0);
-    if (options.Dpi > 0)
-        pixSetResolution(pix.get(), options.Dpi, options.Dpi);
-    std::unique_ptr<std::FILE, FileClose> file(std::fopen(path.c_str(), "wb"));
-    if (!file)
-        return std::strerror(errno);
-    if (pixWriteStream(file.get(), pix.get(), IFF_PNG) != 0 || std::fflush(file.get()) != 0)
-        return "cannot write the PNG file";
-    return {};
+    const auto dark = [&](int x, int y) {
+        const int r = y / m - q, c = x / m - q;
+        return r >= 0 && r < grid.Rows && c >= 0 && c < grid.Columns && grid.Dark(r, c);
+    };
+    return WriteBilevelPng(path, width, height, dark, options.Dpi);
 }
 
 std::string WriteText(const std::string& path, const std::string& text) {

@@ -17,11 +17,26 @@ class ModuleTable {
     ModuleTable() = default;
     ModuleTable(const ModuleTable&) = delete;
     ModuleTable& operator=(const ModuleTable&) = delete;
-    ~ModuleTable() { FreeModules(); }
+    ~ModuleTable() {
+        if (!keepLoaded_)
+            FreeModules();
+    }
 
     // Loads the first ten files found under workDir/dll/ (by full path, dll/<name>), calls
     // each one's Version and Info at once, and makes entry workDll active when it loaded.
     void Discover(const std::string& workDir, int workDll);
+
+    // Lists the same entries as Discover without loading any: a program that calls one module
+    // need not map and relocate the others. Load then loads an entry when it is first needed.
+    void List(const std::string& workDir, int workDll);
+
+    // Loads a listed entry as Discover does (Version and Info called, active when it is entry
+    // workDll); an entry is tried once. True when the entry is loaded.
+    bool Load(int index);
+
+    // The table's end leaves the libraries loaded, for a program about to exit: the system
+    // unmaps them at once, where unloading them one by one costs a page-table flush each.
+    void KeepLoadedAtExit() { keepLoaded_ = true; }
 
     // Unloads every loaded library; the entries stay, marked not loaded. ActiveModule keeps its
     // value so that it can still be stored as WORKDLL at exit.
@@ -51,6 +66,12 @@ class ModuleTable {
     std::array<bool, kMaxModules> ModuleActive{};
     int ActiveModule = -1;
     int ModuleCount = 0;
+
+  private:
+    std::string dllFolder_;
+    int workDll_ = -1;
+    std::array<bool, kMaxModules> tried_{};
+    bool keepLoaded_ = false;
 };
 
 } // namespace tavlin

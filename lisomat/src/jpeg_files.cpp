@@ -1,0 +1,156 @@
+// JPEG pictures through libjpeg. libjpeg reports errors through its error manager, whose exit
+// here is a longjmp; so, as for PNG, the decoding runs in a function that keeps its state in
+// one plain record and owns no C++ object across the jump.
+#include <cstddef>
+#include <cstdio>
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstdlib>
+
+#include "image_layout.h"
+#include "picture_codecs.h"
+#include "picture_limits.h"
+
+namespace lisomat {
+namespace {
+
+struct QuietErrors {
+    jpeg_error_mgr Manager; // first, so that the library's pointer to it is one to this
+    std::jmp_buf Jump;
+};
+
+[[noreturn]] void FailQuietly(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<QuietErrors*>(info->err)->Jump, 1);
+}
+// Warnings (a file cut short, damaged entropy data) leave what could be decoded, as other
+// viewers show it; nothing is printed.
+void IgnoreMessage(j_common_ptr, int) {}
+void IgnoreOutput(j_common_ptr) {}
+
+struct JpegJob {
+    jpeg_decompress_struct Info;
+    QuietErrors Errors;
+    unsigned char* Row = nullptr;
+    IMG Out;
+};
+
+void MakeQuiet(JpegJob& job) {
+    job.Info.err = jpeg_std_error(&job.Errors.Manager);
+    job.Errors.Manager.error_exit = FailQuietly;
+    job.Errors.Manager.emit_message = IgnoreMessage;
+    job.Errors.Manager.output_message = IgnoreOutput;
+}
+
+// Adobe's CMYK files hold inverted samples (the APP14 marker says so, and libjpeg reports
+// it); others hold plain ones. Ink over white, with black added, as leptonica converts.
+void StoreCmyk(const unsigned char* in, bool inverted, unsigned char* out) {
+    int c = in[0], m = in[1], y = in[2], k = in[3];
+    if (!inverted) {
+        c = 255 - c;
+        m = 255 - m;
+        y = 255 - y;
+        k = 255 - k;
+    }
+    out[0] = static_cast<unsigned char>(y * k / 255);
+    out[1] = static_cast<unsigned char>(m * k / 255);
+    out[2] = static_cast<unsigned char>(c * k / 255);
+}
+
+void StoreRow(const JpegJob& job, unsigned char* out) {
+    const unsigned char* in = job.Row;
+    const int components = job.Info.output_components;
+    for (JDIMENSION x = 0; x < job.Info.output_width; ++x, in += components, out += 3) {
+        if (components == 1) {
+            out[0] = out[1] = out[2] = in[0];
+        } else if (components == 3) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+        } else {
+            StoreCmyk(in, job.Info.saw_Adobe_marker != 0, out);
+        }
+    }
+}
+
+bool RunDecode(JpegJob* job, const uint8_t* data, size_t size) {
+    if (setjmp(job->Errors.Jump) != 0)
+        return false;
+    jpeg_create_decompress(&job->Info);
+    jpeg_mem_src(&job->Info, data, static_cast<unsigned long>(size));
+    if (jpeg_read_header(&job->Info, TRUE) != JPEG_HEADER_OK ||
+        !PictureSizeAllowed(job->Info.image_width, job->Info.image_height))
+        return false;
+    switch (job->Info.jpeg_color_space) {
+    case JCS_GRAYSCALE:
+        job->Info.out_color_space = JCS_GRAYSCALE;
+        break;
+    case JCS_CMYK:
+    case JCS_YCCK:
+        job->Info.out_color_space = JCS_CMYK;
+        break;
+    default:
+        job->Info.out_color_space = JCS_RGB;
+        break;
+    }
+    jpeg_start_decompress(&job->Info);
+    const JDIMENSION width = job->Info.output_width, height = job->Info.output_height;
+    const int components = job->Info.output_components;
+    if (components != 1 && components != 3 && components != 4)
+        return false;
+    job->Out = NewImage(width, height, false);
+    job->Row = static_cast<unsigned char*>(std::malloc(size_t(width) * size_t(components)));
+    if (job->Out.Data == nullptr || job->Row == nullptr)
+        return false;
+    while (job->Info.output_scanline < height) {
+        const int y = static_cast<int>(job->Info.output_scanline);
+        JSAMPROW row = job->Row;
+        if (jpeg_read_scanlines(&job->Info, &row, 1) != 1)
+            return false;
+        StoreRow(*job, RowOf(job->Out, static_cast<int>(height) - 1 - y));
+        ClearRowPadding(job->Out, static_cast<int>(height) - 1 - y);
+    }
+    jpeg_finish_decompress(&job->Info);
+    return true;
+}
+
+bool RunHeader(JpegJob* job, std::FILE* file, PictureSize* size) {
+    if (setjmp(job->Errors.Jump) != 0)
+        return false;
+    jpeg_create_decompress(&job->Info);
+    jpeg_stdio_src(&job->Info, file);
+    if (jpeg_read_header(&job->Info, TRUE) != JPEG_HEADER_OK || job->Info.image_width == 0 ||
+        job->Info.image_height == 0)
+        return false;
+    *size = {static_cast<int>(job->Info.image_width), static_cast<int>(job->Info.image_height)};
+    return true;
+}
+
+} // namespace
+
+bool IsJpegFile(FileBytes bytes) {
+    return bytes.size() >= 3 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff;
+}
+
+bool ReadJpegSize(std::FILE* file, PictureSize& size) {
+    JpegJob job{};
+    MakeQuiet(job);
+    const bool read = RunHeader(&job, file, &size);
+    jpeg_destroy_decompress(&job.Info);
+    return read;
+}
+
+IMG DecodeJpeg(FileBytes bytes) {
+    JpegJob job{};
+    MakeQuiet(job);
+    const bool decoded = RunDecode(&job, bytes.data(), bytes.size());
+    jpeg_destroy_decompress(&job.Info);
+    std::free(job.Row);
+    if (!decoded) {
+        FreePixels(job.Out.Data);
+        return IMG{};
+    }
+    return job.Out;
+}
+
+} // namespace lisomat

@@ -1,0 +1,258 @@
+// Formats other than PNG and JPEG (BMP, GIF, PNM, TIFF with its pages, WebP, JPEG 2000 ...)
+// through leptonica. Linking it would map leptonica and the dozen image libraries behind it
+// at every start of every program built on this library, for pictures that rarely come; so
+// it is loaded by its soname when the first such file comes, and its functions are bound
+// once into a table. The header gives the types and the functions' exact signatures only.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <leptonica/allheaders.h>
+#include <unistd.h>
+
+#include <memory>
+#include <mutex>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "image_layout.h"
+#include "picture_codecs.h"
+#include "picture_limits.h"
+
+namespace lisomat {
+namespace {
+
+constexpr const char* kLeptonicaSoname = "liblept.so.5";
+
+struct Leptonica {
+    decltype(&::setMsgSeverity) SetMsgSeverity = nullptr;
+    decltype(&::pixReadMem) ReadMem = nullptr;
+    decltype(&::pixReadHeader) ReadHeader = nullptr;
+    decltype(&::pixReadHeaderMem) ReadHeaderMem = nullptr;
+    decltype(&::pixReadMemTiff) ReadMemTiff = nullptr;
+    decltype(&::tiffGetCount) TiffGetCount = nullptr;
+    decltype(&::fopenReadFromMemory) FopenReadFromMemory = nullptr;
+    decltype(&::pixConvertTo32) ConvertTo32 = nullptr;
+    decltype(&::pixAlphaBlendUniform) AlphaBlendUniform = nullptr;
+    decltype(&::pixGetRGBPixel) GetRgbPixel = nullptr;
+    decltype(&::pixGetWidth) GetWidth = nullptr;
+    decltype(&::pixGetHeight) GetHeight = nullptr;
+    decltype(&::pixGetDepth) GetDepth = nullptr;
+    decltype(&::pixGetSpp) GetSpp = nullptr;
+    decltype(&::pixGetWpl) GetWpl = nullptr;
+    decltype(&::pixGetData) GetData = nullptr;
+    decltype(&::pixDestroy) Destroy = nullptr;
+};
+
+template <class Fn> bool Bind(void* library, const char* name, Fn& function) {
+    function = reinterpret_cast<Fn>(dlsym(library, name));
+    return function != nullptr;
+}
+
+bool BindAll(void* library, Leptonica& l) {
+    return Bind(library, "setMsgSeverity", l.SetMsgSeverity) &&
+           Bind(library, "pixReadMem", l.ReadMem) &&
+           Bind(library, "pixReadHeader", l.ReadHeader) &&
+           Bind(library, "pixReadHeaderMem", l.ReadHeaderMem) &&
+           Bind(library, "pixReadMemTiff", l.ReadMemTiff) &&
+           Bind(library, "tiffGetCount", l.TiffGetCount) &&
+           Bind(library, "fopenReadFromMemory", l.FopenReadFromMemory) &&
+           Bind(library, "pixConvertTo32", l.ConvertTo32) &&
+           Bind(library, "pixAlphaBlendUniform", l.AlphaBlendUniform) &&
+           Bind(library, "pixGetRGBPixel", l.GetRgbPixel) &&
+           Bind(library, "pixGetWidth", l.GetWidth) && Bind(library, "pixGetHeight", l.GetHeight) &&
+           Bind(library, "pixGetDepth", l.GetDepth) && Bind(library, "pixGetSpp", l.GetSpp) &&
+           Bind(library, "pixGetWpl", l.GetWpl) && Bind(library, "pixGetData", l.GetData) &&
+           Bind(library, "pixDestroy", l.Destroy);
+}
+
+// The table, bound on first use by whichever thread comes first; null when leptonica is not
+// installed or lacks a function. The library stays loaded for the life of the process.
+const Leptonica* Bound() {
+    static Leptonica table;
+    static bool usable = false;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        void* library = dlopen(kLeptonicaSoname, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            return;
+        usable = BindAll(library, table);
+        if (usable) // the library reports problems on stderr; this one by its results only
+            table.SetMsgSeverity(L_SEVERITY_NONE);
+    });
+    return usable ? &table : nullptr;
+}
+
+struct PixRelease {
+    void operator()(PIX* pix) const {
+        if (const Leptonica* l = Bound())
+            l->Destroy(&pix);
+    }
+};
+using PixHandle = std::unique_ptr<PIX, PixRelease>;
+
+struct FileClose {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileClose>;
+
+// The PNG and JPEG libraries under leptonica print their own warnings on stderr, past its
+// severity setting. While a picture is decoded, file descriptor 2 points at /dev/null; this
+// is process-wide, which suits the program's single thread.
+class StderrMuted {
+  public:
+    StderrMuted() {
+        std::fflush(stderr);
+        saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+        const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && devNull >= 0)
+            ::dup2(devNull, STDERR_FILENO);
+        if (devNull >= 0)
+            ::close(devNull);
+    }
+    ~StderrMuted() {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            ::dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+        }
+    }
+    StderrMuted(const StderrMuted&) = delete;
+    StderrMuted& operator=(const StderrMuted&) = delete;
+
+  private:
+    int saved_ = -1;
+};
+
+// A one-pixel 32-bit bitmap file whose pixel is blue 1, green 2, red 3.
+std::vector<l_uint8> ProbeBmp32() {
+    std::vector<l_uint8> f(58, 0);
+    const std::pair<int, l_uint32> fields[] = {{2, 58}, {10, 54}, {14, 40},
+                                               {18, 1}, {22, 1},  {34, 4}};
+    f[0] = 'B';
+    f[1] = 'M';
+    for (const auto& [at, value] : fields)
+        for (int i = 0; i < 4; ++i)
+            f[size_t(at + i)] = static_cast<l_uint8>(value >> (8 * i));
+    f[26] = 1;
+    f[28] = 32;
+    f[54] = 1;
+    f[55] = 2;
+    f[56] = 3;
+    return f;
+}
+
+// Some versions of leptonica read 32-bit bitmap files with red and blue exchanged. Which way
+// this one reads is found once, from a pixel of known colour.
+bool SwapsBmp32(const Leptonica& l) {
+    static const bool swaps = [&l] {
+        const std::vector<l_uint8> probe = ProbeBmp32();
+        PixHandle pix(l.ReadMem(probe.data(), probe.size()));
+        l_int32 r = 0, g = 0, b = 0;
+        return pix && l.GetRgbPixel(pix.get(), 0, 0, &r, &g, &b) == 0 && r == 1 && b == 3;
+    }();
+    return swaps;
+}
+
+bool IsBmp32(FileBytes bytes) {
+    return bytes.size() > 29 && bytes[0] == 'B' && bytes[1] == 'M' && bytes[28] == 32 &&
+           bytes[29] == 0;
+}
+
+// 32 bits per pixel, transparent pictures laid on white as a viewer shows them.
+PixHandle To32OnWhite(const Leptonica& l, PixHandle decoded) {
+    if (!decoded || !PictureSizeAllowed(l.GetWidth(decoded.get()), l.GetHeight(decoded.get())))
+        return {};
+    if (l.GetDepth(decoded.get()) == 32 && l.GetSpp(decoded.get()) == 4)
+        decoded.reset(l.AlphaBlendUniform(decoded.get(), 0xffffff00));
+    if (!decoded)
+        return {};
+    return PixHandle(l.ConvertTo32(decoded.get()));
+}
+
+// Copies the decoded picture bottom row first, blue, green, red, rows padded to 4 bytes.
+IMG ImageFromPix(const Leptonica& l, PIX* pix, bool swapRedBlue) {
+    const int w = l.GetWidth(pix), h = l.GetHeight(pix);
+    IMG rows = NewImage(w, h, false);
+    if (rows.Data == nullptr)
+        return rows;
+    const int blueShift = swapRedBlue ? L_RED_SHIFT : L_BLUE_SHIFT;
+    const int redShift = swapRedBlue ? L_BLUE_SHIFT : L_RED_SHIFT;
+    const l_uint32* data = l.GetData(pix);
+    const l_int32 wordsPerLine = l.GetWpl(pix);
+    for (int y = 0; y < h; ++y) {
+        const l_uint32* in = data + std::ptrdiff_t(h - 1 - y) * wordsPerLine;
+        unsigned char* out = RowOf(rows, y);
+        for (int x = 0; x < w; ++x, out += 3) {
+            out[0] = static_cast<unsigned char>(in[x] >> blueShift);
+            out[1] = static_cast<unsigned char>(in[x] >> L_GREEN_SHIFT);
+            out[2] = static_cast<unsigned char>(in[x] >> redShift);
+        }
+        for (int pad = 3 * w; pad < rows.LineBytes; ++pad)
+            RowOf(rows, y)[pad] = 0;
+    }
+    return rows;
+}
+
+} // namespace
+
+bool IsTiffFile(FileBytes bytes) {
+    return bytes.size() >= 8 && ((bytes[0] == 'I' && bytes[1] == 'I' && bytes[2] == 42 &&
+                                  bytes[3] == 0) ||
+                                 (bytes[0] == 'M' && bytes[1] == 'M' && bytes[2] == 0 &&
+                                  bytes[3] == 42));
+}
+
+bool LeptonicaAvailable() {
+    return Bound() != nullptr;
+}
+
+bool LeptonicaSize(const char* path, PictureSize& size) {
+    const Leptonica* l = Bound();
+    if (l == nullptr)
+        return false;
+    l_int32 format = 0, w = 0, h = 0, bps = 0, spp = 0, colormapped = 0;
+    const StderrMuted muted;
+    if (l->ReadHeader(path, &format, &w, &h, &bps, &spp, &colormapped) != 0)
+        return false;
+    size = {w, h};
+    return true;
+}
+
+int LeptonicaPageCount(FileBytes bytes) {
+    const Leptonica* l = Bound();
+    if (l == nullptr || !IsTiffFile(bytes))
+        return 1;
+    const StderrMuted muted;
+    FileHandle file(l->FopenReadFromMemory(bytes.data(), bytes.size()));
+    l_int32 pages = 0;
+    if (!file || l->TiffGetCount(file.get(), &pages) != 0 || pages < 1)
+        return 1;
+    return pages;
+}
+
+IMG DecodeWithLeptonica(FileBytes bytes, int page) {
+    const Leptonica* l = Bound();
+    if (l == nullptr)
+        return IMG{};
+    PixHandle decoded;
+    {
+        const StderrMuted muted;
+        if (page > 0) {
+            decoded.reset(l->ReadMemTiff(bytes.data(), bytes.size(), page));
+        } else {
+            // The header is checked against the size limit before any pixel is decoded.
+            l_int32 format = 0, w = 0, h = 0, bps = 0, spp = 0, colormapped = 0;
+            if (l->ReadHeaderMem(bytes.data(), bytes.size(), &format, &w, &h, &bps, &spp,
+                                 &colormapped) != 0 ||
+                !PictureSizeAllowed(w, h))
+                return IMG{};
+            decoded.reset(l->ReadMem(bytes.data(), bytes.size()));
+        }
+    }
+    const PixHandle pix = To32OnWhite(*l, std::move(decoded));
+    if (!pix)
+        return IMG{};
+    return ImageFromPix(*l, pix.get(), page == 0 && IsBmp32(bytes) && SwapsBmp32(*l));
+}
+
+} // namespace lisomat

@@ -1,0 +1,61 @@
+// The decoders behind the picture-file functions. PNG and JPEG, the formats of nearly every
+// picture users feed, go through libpng and libjpeg directly; every other format, and the
+// pages of a TIFF file, through leptonica, which is loaded only when such a file comes, so
+// that a program reading PNG and JPEG never maps it and the dozen libraries it links.
+// Each decoder fills 24-bit rows in the library's layout (bottom row first, blue, green, red,
+// rows padded to 4 bytes) and returns an IMG without Data on any failure, printing nothing.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <span>
+
+#include "lisomat.h"
+
+namespace lisomat {
+
+using FileBytes = std::span<const uint8_t>;
+
+struct PictureSize {
+    int Width = 0;
+    int Height = 0;
+};
+
+// ISO/IEC 15948 (PNG) 5.2: the eight-byte signature.
+bool IsPngFile(FileBytes bytes);
+// ISO/IEC 10918-1 (JPEG) B.2.1: a file starts with the SOI marker, FF D8, then a marker.
+bool IsJpegFile(FileBytes bytes);
+// TIFF 6.0, section 2: "II" or "MM", then 42 in that byte order.
+bool IsTiffFile(FileBytes bytes);
+
+// Sizes from the headers of files opened at their first byte; false when unreadable.
+bool ReadPngSize(std::FILE* file, PictureSize& size);
+bool ReadJpegSize(std::FILE* file, PictureSize& size);
+
+// The whole picture; pictures beyond the size limit are refused before any pixel is decoded.
+// Transparent pixels are laid on white.
+IMG DecodePng(FileBytes bytes);
+IMG DecodeJpeg(FileBytes bytes);
+
+// Every other format through leptonica. False, or no Data, when leptonica is not installed.
+bool LeptonicaAvailable();
+bool LeptonicaSize(const char* path, PictureSize& size);
+int LeptonicaPageCount(FileBytes bytes); // 1 but for a multi-page TIFF
+IMG DecodeWithLeptonica(FileBytes bytes, int page);
+
+// A pixel of value over white at the given opacity, rounded as leptonica's uniform alpha
+// blend rounds, so that every decoder shows a transparent picture alike.
+inline uint8_t OnWhite(int value, int alpha) {
+    const float opacity = static_cast<float>(alpha) / 255.0f;
+    return static_cast<uint8_t>((1.0 - opacity) * 255 + opacity * static_cast<float>(value));
+}
+
+// Zeroes the bytes past the last pixel of row y, so that equal pictures are equal bytes.
+inline void ClearRowPadding(const IMG& img, int y) {
+    const int used = 3 * img.Width;
+    std::memset(img.Data + static_cast<std::ptrdiff_t>(y) * img.LineBytes + used, 0,
+                static_cast<size_t>(img.LineBytes - used));
+}
+
+} // namespace lisomat

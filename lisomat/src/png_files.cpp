@@ -1,0 +1,158 @@
+// PNG pictures through libpng. libpng reports errors by longjmp, so the decoding runs in a
+// function that keeps all its state in one plain record and owns no C++ object across the
+// jump; what it allocated is released by its caller from that record.
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+
+#include "image_layout.h"
+#include "picture_codecs.h"
+#include "picture_limits.h"
+
+namespace lisomat {
+namespace {
+
+constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+// Errors end the decoding silently; warnings (damaged ancillary chunks) are ignored.
+[[noreturn]] void FailQuietly(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+void IgnoreWarning(png_structp, png_const_charp) {}
+
+struct PngJob {
+    const uint8_t* Data = nullptr;
+    size_t Size = 0;
+    size_t Offset = 0;
+    png_structp Png = nullptr;
+    png_infop Info = nullptr;
+    unsigned char* Rows = nullptr; // decoded rows, 3 or 4 bytes per pixel
+    png_bytepp RowPointers = nullptr;
+    IMG Out;
+};
+
+void ReadFromMemory(png_structp png, png_bytep out, size_t count) {
+    PngJob* job = static_cast<PngJob*>(png_get_io_ptr(png));
+    if (job->Size - job->Offset < count)
+        png_error(png, "truncated");
+    std::memcpy(out, job->Data + job->Offset, count);
+    job->Offset += count;
+}
+
+// One decoded row (RGB or RGBA, top row first) into a bitmap row, alpha laid on white.
+void StoreRow(const unsigned char* in, int channels, int width, unsigned char* out) {
+    for (int x = 0; x < width; ++x, in += channels, out += 3) {
+        if (channels == 4) {
+            out[0] = OnWhite(in[2], in[3]);
+            out[1] = OnWhite(in[1], in[3]);
+            out[2] = OnWhite(in[0], in[3]);
+        } else {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+        }
+    }
+}
+
+// Every colour type becomes 8-bit RGB or RGBA: palettes and low bit depths expanded,
+// transparency chunks turned into alpha, 16-bit samples cut to their high byte.
+void AskForRgb(png_structp png, png_infop info) {
+    png_set_expand(png);
+    png_set_strip_16(png);
+    const png_byte colourType = png_get_color_type(png, info);
+    if ((colourType & PNG_COLOR_MASK_COLOR) == 0)
+        png_set_gray_to_rgb(png);
+}
+
+bool RunDecode(PngJob* job) {
+    if (setjmp(png_jmpbuf(job->Png)) != 0)
+        return false;
+    png_set_read_fn(job->Png, job, ReadFromMemory);
+    png_read_info(job->Png, job->Info);
+    const png_uint_32 width = png_get_image_width(job->Png, job->Info);
+    const png_uint_32 height = png_get_image_height(job->Png, job->Info);
+    if (!PictureSizeAllowed(width, height))
+        return false;
+    AskForRgb(job->Png, job->Info);
+    const int passes = png_set_interlace_handling(job->Png);
+    png_read_update_info(job->Png, job->Info);
+    const int channels = png_get_channels(job->Png, job->Info);
+    const size_t rowBytes = png_get_rowbytes(job->Png, job->Info);
+    if ((channels != 3 && channels != 4) || rowBytes < size_t(channels) * width)
+        return false;
+    job->Out = NewImage(width, height, false);
+    // Interlaced pictures arrive in passes over the whole picture; others row by row.
+    const size_t heldRows = passes > 1 ? height : 1;
+    job->Rows = static_cast<unsigned char*>(std::malloc(rowBytes * heldRows));
+    if (job->Out.Data == nullptr || job->Rows == nullptr)
+        return false;
+    const int w = static_cast<int>(width), h = static_cast<int>(height);
+    if (passes > 1) {
+        job->RowPointers = static_cast<png_bytepp>(std::malloc(sizeof(png_bytep) * heldRows));
+        if (job->RowPointers == nullptr)
+            return false;
+        for (size_t y = 0; y < heldRows; ++y)
+            job->RowPointers[y] = job->Rows + y * rowBytes;
+        png_read_image(job->Png, job->RowPointers);
+        for (int y = 0; y < h; ++y) {
+            StoreRow(job->RowPointers[y], channels, w, RowOf(job->Out, h - 1 - y));
+            ClearRowPadding(job->Out, h - 1 - y);
+        }
+    } else {
+        for (int y = 0; y < h; ++y) {
+            png_read_row(job->Png, job->Rows, nullptr);
+            StoreRow(job->Rows, channels, w, RowOf(job->Out, h - 1 - y));
+            ClearRowPadding(job->Out, h - 1 - y);
+        }
+    }
+    png_read_end(job->Png, nullptr);
+    return true;
+}
+
+uint32_t BigEndian32(const unsigned char* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+} // namespace
+
+bool IsPngFile(FileBytes bytes) {
+    return bytes.size() >= sizeof kSignature &&
+           std::memcmp(bytes.data(), kSignature, sizeof kSignature) == 0;
+}
+
+// ISO/IEC 15948 11.2.2: IHDR comes first, 13 bytes, width and height big-endian.
+bool ReadPngSize(std::FILE* file, PictureSize& size) {
+    unsigned char head[8 + 8 + 8];
+    if (std::fread(head, 1, sizeof head, file) != sizeof head || !IsPngFile({head, 8}) ||
+        BigEndian32(head + 8) != 13 || std::memcmp(head + 12, "IHDR", 4) != 0)
+        return false;
+    const uint32_t width = BigEndian32(head + 16), height = BigEndian32(head + 20);
+    // Sizes beyond 2^31 - 1 are invalid (11.2.2) and never a picture to read.
+    if (width == 0 || height == 0 || width > 0x7fffffffu || height > 0x7fffffffu)
+        return false;
+    size = {static_cast<int>(width), static_cast<int>(height)};
+    return true;
+}
+
+IMG DecodePng(FileBytes bytes) {
+    PngJob job;
+    job.Data = bytes.data();
+    job.Size = bytes.size();
+    job.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, FailQuietly, IgnoreWarning);
+    if (job.Png != nullptr)
+        job.Info = png_create_info_struct(job.Png);
+    const bool decoded = job.Info != nullptr && RunDecode(&job);
+    png_destroy_read_struct(job.Png != nullptr ? &job.Png : nullptr,
+                            job.Info != nullptr ? &job.Info : nullptr, nullptr);
+    std::free(job.RowPointers);
+    std::free(job.Rows);
+    if (!decoded) {
+        FreePixels(job.Out.Data);
+        return IMG{};
+    }
+    return job.Out;
+}
+
+} // namespace lisomat
