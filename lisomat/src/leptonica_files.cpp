@@ -50,8 +50,7 @@ template <class Fn> bool Bind(void* library, const char* name, Fn& function) {
 
 bool BindAll(void* library, Leptonica& l) {
     return Bind(library, "setMsgSeverity", l.SetMsgSeverity) &&
-           Bind(library, "pixReadMem", l.ReadMem) &&
-           Bind(library, "pixReadHeader", l.ReadHeader) &&
+           Bind(library, "pixReadMem", l.ReadMem) && Bind(library, "pixReadHeader", l.ReadHeader) &&
            Bind(library, "pixReadHeaderMem", l.ReadHeaderMem) &&
            Bind(library, "pixReadMemTiff", l.ReadMemTiff) &&
            Bind(library, "tiffGetCount", l.TiffGetCount) &&
@@ -196,10 +195,9 @@ IMG ImageFromPix(const Leptonica& l, PIX* pix, bool swapRedBlue) {
 } // namespace
 
 bool IsTiffFile(FileBytes bytes) {
-    return bytes.size() >= 8 && ((bytes[0] == 'I' && bytes[1] == 'I' && bytes[2] == 42 &&
-                                  bytes[3] == 0) ||
-                                 (bytes[0] == 'M' && bytes[1] == 'M' && bytes[2] == 0 &&
-                                  bytes[3] == 42));
+    return bytes.size() >= 8 &&
+           ((bytes[0] == 'I' && bytes[1] == 'I' && bytes[2] == 42 && bytes[3] == 0) ||
+            (bytes[0] == 'M' && bytes[1] == 'M' && bytes[2] == 0 && bytes[3] == 42));
 }
 
 bool LeptonicaAvailable() {

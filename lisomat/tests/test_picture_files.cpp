@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 #include <leptonica/allheaders.h>
 
+#include <filesystem>
+
 #include "lisomat.h"
 #include "picture_fixtures.h"
+#include "png_jpeg_writers.h"
 #include "temp_folder.h"
 
 using namespace lisomat;
@@ -263,4 +266,178 @@ TEST(OpenGraphFile, DecodesCorpusPictures) {
         decoded += img.img.Valid;
     }
     EXPECT_GT(decoded, 0);
+}
+
+namespace {
+
+// A 16 x 12 picture whose samples and opacities sweep their ranges, both ends included.
+constexpr int kSweepW = 16, kSweepH = 12;
+int Sample(int x, int y, int channel) {
+    return (x * 17 + y * 23 + channel * 85) % 256;
+}
+int Opacity(int x, int y) {
+    return y == 0 ? (x % 2 == 0 ? 0 : 255) : (x * 16 + y * 7) % 256;
+}
+
+// Rows of the sweep in a PNG layout: gray, gray + alpha, RGB, RGBA or palette indices, at 8 or
+// 16 bits (the low byte of a 16-bit sample differs from the high one), or 1 bit of gray.
+std::vector<std::vector<unsigned char>> PngRows(const fixtures::PngLayout& layout) {
+    std::vector<std::vector<unsigned char>> rows;
+    const int type = layout.colourType;
+    for (int y = 0; y < kSweepH; ++y) {
+        std::vector<unsigned char> row;
+        if (layout.bitDepth == 1) {
+            row.assign((kSweepW + 7) / 8, 0);
+            for (int x = 0; x < kSweepW; ++x)
+                if ((x + y) % 3 == 0)
+                    row[size_t(x / 8)] |= static_cast<unsigned char>(0x80 >> (x % 8));
+            rows.push_back(row);
+            continue;
+        }
+        for (int x = 0; x < kSweepW; ++x) {
+            if (type == PNG_COLOR_TYPE_PALETTE) {
+                row.push_back(static_cast<unsigned char>((x + 3 * y) % 16));
+                continue;
+            }
+            std::vector<int> samples;
+            const int colours = (type & PNG_COLOR_MASK_COLOR) != 0 ? 3 : 1;
+            for (int c = 0; c < colours; ++c)
+                samples.push_back(Sample(x, y, c));
+            if ((type & PNG_COLOR_MASK_ALPHA) != 0)
+                samples.push_back(Opacity(x, y));
+            for (const int s : samples) {
+                row.push_back(static_cast<unsigned char>(s));
+                if (layout.bitDepth == 16)
+                    row.push_back(static_cast<unsigned char>(255 - s));
+            }
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<std::vector<unsigned char>> JpegRows(int components) {
+    std::vector<std::vector<unsigned char>> rows;
+    for (int y = 0; y < kSweepH; ++y) {
+        std::vector<unsigned char> row;
+        for (int x = 0; x < kSweepW; ++x)
+            for (int c = 0; c < components; ++c)
+                row.push_back(static_cast<unsigned char>(Sample(x, y, c)));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// What leptonica makes of the file, as the library showed it before decoding PNG and JPEG
+// itself: alpha laid on white, 32 bits, then blue, green, red bottom row first.
+std::vector<unsigned char> LeptonicaBgr(const std::vector<unsigned char>& bytes, int& w, int& h) {
+    PixHandle pix(pixReadMem(bytes.data(), bytes.size()));
+    if (!pix)
+        return {};
+    if (pixGetDepth(pix.get()) == 32 && pixGetSpp(pix.get()) == 4)
+        pix.reset(pixAlphaBlendUniform(pix.get(), 0xffffff00));
+    pix.reset(pixConvertTo32(pix.get()));
+    w = pixGetWidth(pix.get());
+    h = pixGetHeight(pix.get());
+    std::vector<unsigned char> bgr;
+    for (int row = 0; row < h; ++row)
+        for (int x = 0; x < w; ++x) {
+            l_int32 r = 0, g = 0, b = 0;
+            pixGetRGBPixel(pix.get(), x, h - 1 - row, &r, &g, &b);
+            bgr.insert(bgr.end(), {static_cast<unsigned char>(b), static_cast<unsigned char>(g),
+                                   static_cast<unsigned char>(r)});
+        }
+    return bgr;
+}
+
+} // namespace
+
+TEST(OpenGraphFile, PngAndJpegColourTypesDecodeAsLeptonicaDecodes) {
+    fixtures::TempFolder dir("lisomat_colour_types");
+    std::vector<png_color> palette;
+    std::vector<png_byte> paletteAlpha;
+    for (int i = 0; i < 16; ++i) {
+        palette.push_back(png_color{png_byte(16 * i), png_byte(255 - 13 * i), png_byte(7 * i)});
+        paletteAlpha.push_back(png_byte(i == 0 ? 0 : 255 - 17 * i));
+    }
+    using fixtures::JpegLayout;
+    using fixtures::PngLayout;
+    struct Case {
+        std::string name;
+        std::vector<unsigned char> bytes;
+    };
+    const auto png = [](const PngLayout& layout) {
+        return fixtures::WritePngBytes(kSweepW, kSweepH, layout, PngRows(layout));
+    };
+    const auto jpeg = [](const JpegLayout& layout, int components) {
+        return fixtures::WriteJpegBytes(kSweepW, kSweepH, layout, JpegRows(components));
+    };
+    const std::vector<Case> cases = {
+        {"gray8.png", png({.colourType = PNG_COLOR_TYPE_GRAY})},
+        {"gray1.png", png({.colourType = PNG_COLOR_TYPE_GRAY, .bitDepth = 1})},
+        {"gray16.png", png({.colourType = PNG_COLOR_TYPE_GRAY, .bitDepth = 16})},
+        {"gray_alpha.png", png({.colourType = PNG_COLOR_TYPE_GRAY_ALPHA})},
+        {"gray_alpha16.png", png({.colourType = PNG_COLOR_TYPE_GRAY_ALPHA, .bitDepth = 16})},
+        {"palette.png", png({.colourType = PNG_COLOR_TYPE_PALETTE, .palette = palette})},
+        {"palette_trns.png", png({.colourType = PNG_COLOR_TYPE_PALETTE,
+                                  .palette = palette,
+                                  .paletteAlpha = paletteAlpha})},
+        {"rgb.png", png({.colourType = PNG_COLOR_TYPE_RGB})},
+        {"rgba.png", png({.colourType = PNG_COLOR_TYPE_RGBA})},
+        {"rgb16.png", png({.colourType = PNG_COLOR_TYPE_RGB, .bitDepth = 16})},
+        {"rgba16.png", png({.colourType = PNG_COLOR_TYPE_RGBA, .bitDepth = 16})},
+        {"rgb_interlaced.png", png({.colourType = PNG_COLOR_TYPE_RGB, .interlaced = true})},
+        {"rgba_interlaced.png", png({.colourType = PNG_COLOR_TYPE_RGBA, .interlaced = true})},
+        {"gray.jpg", jpeg({.inputSpace = JCS_GRAYSCALE}, 1)},
+        {"rgb.jpg", jpeg({.inputSpace = JCS_RGB}, 3)},
+        {"progressive.jpg", jpeg({.inputSpace = JCS_RGB, .progressive = true}, 3)},
+        {"cmyk_adobe.jpg", jpeg({.inputSpace = JCS_CMYK}, 4)},
+    };
+    testing::internal::CaptureStderr();
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.bytes.empty()) << c.name;
+        int w = 0, h = 0;
+        const std::vector<unsigned char> expected = LeptonicaBgr(c.bytes, w, h);
+        ASSERT_EQ(w, kSweepW) << c.name;
+        const std::string file = dir.Write(c.name, c.bytes);
+        Owned img(OpenGraphFile(file.c_str()));
+        ASSERT_EQ(img.img.Valid, 1) << c.name;
+        ASSERT_EQ(img.img.Width, kSweepW) << c.name;
+        ASSERT_EQ(img.img.Height, kSweepH) << c.name;
+        int differing = 0; // pixels differing from leptonica's
+        for (int row = 0; row < h; ++row)
+            for (int x = 0; x < w; ++x)
+                for (int k = 0; k < 3; ++k)
+                    differing += img.At(x, row)[k] != expected[size_t(3 * (row * w + x) + k)];
+        EXPECT_EQ(differing, 0) << c.name;
+        for (int row = 0; row < h; ++row) // padding bytes are zero, so equal pictures compare equal
+            for (int pad = 3 * w; pad < img.img.LineBytes; ++pad)
+                EXPECT_EQ(img.img.Data[row * img.img.LineBytes + pad], 0) << c.name;
+        int width = 0, height = 0;
+        EXPECT_EQ(CheckPictureFile(file.c_str(), &width, &height), 0) << c.name;
+        EXPECT_EQ(width, kSweepW) << c.name;
+        EXPECT_EQ(height, kSweepH) << c.name;
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// A gray PNG's tRNS chunk names one transparent level (ISO/IEC 15948 11.3.2.1); leptonica 1.82
+// takes it for a wholly transparent picture and shows white only. Here only that level is.
+TEST(OpenGraphFile, GrayPngTransparentLevelOnlyIsWhite) {
+    fixtures::TempFolder dir("lisomat_colour_types");
+    const fixtures::PngLayout layout{.colourType = PNG_COLOR_TYPE_GRAY, .grayTransparent = true};
+    const std::string file = dir.Write(
+        "gray_trns.png", fixtures::WritePngBytes(kSweepW, kSweepH, layout, PngRows(layout)));
+    Owned img(OpenGraphFile(file.c_str()));
+    ASSERT_EQ(img.img.Valid, 1);
+    int differing = 0;
+    for (int row = 0; row < kSweepH; ++row)
+        for (int x = 0; x < kSweepW; ++x) {
+            const int level = Sample(x, kSweepH - 1 - row, 0);
+            const int shown = level == 0 ? 255 : level; // the transparent level, on white
+            for (int k = 0; k < 3; ++k)
+                differing += img.At(x, row)[k] != shown;
+        }
+    EXPECT_EQ(Sample(0, 0, 0), 0); // the sweep holds the transparent level
+    EXPECT_EQ(differing, 0);
 }

@@ -62,9 +62,9 @@ std::vector<int> ChooseModules(const ModuleTable& modules, const std::string& na
     return chosen;
 }
 
-std::vector<int> ChooseReadingModules(ModuleTable& modules, int active,
-                                      const std::string& name, const char* exportName,
-                                      bool readAllFirst, std::string& error) {
+std::vector<int> ChooseReadingModules(ModuleTable& modules, int active, const std::string& name,
+                                      const char* exportName, bool readAllFirst,
+                                      std::string& error) {
     if (name == "all" && modules.Load(active) && modules.Lookup(active, exportName) != nullptr) {
         std::vector<int> chosen;
         const bool activeFirst = readAllFirst && ReadsAllSymbols(modules, active);

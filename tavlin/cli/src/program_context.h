@@ -39,9 +39,9 @@ std::vector<int> ChooseModules(const ModuleTable& modules, const std::string& na
 // offers exportName the others stay unloaded until a picture needs them (FileReader loads
 // them), with a module reading every symbol (RecognizeAll) moved first when readAllFirst.
 // Otherwise every module is loaded and chosen as ChooseModules does.
-std::vector<int> ChooseReadingModules(ModuleTable& modules, int active,
-                                      const std::string& name, const char* exportName,
-                                      bool readAllFirst, std::string& error);
+std::vector<int> ChooseReadingModules(ModuleTable& modules, int active, const std::string& name,
+                                      const char* exportName, bool readAllFirst,
+                                      std::string& error);
 
 // Messages to standard error share one lock with picture loading, which silences the
 // standard error stream while a picture is decoded.

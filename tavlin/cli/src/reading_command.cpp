@@ -99,9 +99,9 @@ int RunReadingCommand(const CommandLine& line) {
     modules.List(context.WorkDir, context.Config.WorkDll);
     std::string error;
     const bool recognize = setup.Kind == ReadKind::Recognize;
-    setup.Modules =
-        ChooseReadingModules(modules, context.Config.WorkDll, given.ModuleName,
-                             recognize ? contract::kRecognize : contract::kDecode, recognize, error);
+    setup.Modules = ChooseReadingModules(modules, context.Config.WorkDll, given.ModuleName,
+                                         recognize ? contract::kRecognize : contract::kDecode,
+                                         recognize, error);
     if (setup.Modules.empty()) {
         PrintError(error + " (modules folder: " + context.WorkDir + "/dll)");
         return kExitUsage;

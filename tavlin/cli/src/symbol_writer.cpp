@@ -17,9 +17,7 @@ struct FileClose {
 
 // The symbol's rows run bottom row first.
 std::string WritePng(const std::string& path, const Picture24& symbol) {
-    const auto dark = [&](int x, int y) {
-        return symbol.Pixel(x, symbol.Height - 1 - y)[0] < 128;
-    };
+    const auto dark = [&](int x, int y) { return symbol.Pixel(x, symbol.Height - 1 - y)[0] < 128; };
     return WriteBilevelPng(path, symbol.Width, symbol.Height, dark, 0);
 }
 
