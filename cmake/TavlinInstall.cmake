@@ -35,5 +35,7 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/TavlinConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/TavlinConfig.cmake ${CMAKE_BINARY_DIR}/TavlinConfigVersion.cmake
         DESTINATION ${TAVLIN_CMAKE_DIR})
+# Relocatable: the prefix from the file's own place, so that any --prefix or DESTDIR holds.
+file(RELATIVE_PATH TAVLIN_PC_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
 configure_file(${CMAKE_SOURCE_DIR}/cmake/tavlin.pc.in ${CMAKE_BINARY_DIR}/tavlin.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/tavlin.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
