@@ -70,4 +70,41 @@ void BM_ReadCorpusPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadCorpusPicture)->Unit(benchmark::kMillisecond);
 
+// Pictures of 1600 x 1200 without a symbol, where a reader does all its work for nothing:
+// blank, noise, a smooth shaded scene with grain (a photograph's background), a grille.
+Picture MissPicture(int kind) {
+    Picture p{1600, 1200, std::vector<uint8_t>(size_t{1600} * 1200, 255)};
+    uint32_t state = 12345;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 24;
+    };
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            uint8_t& v = p.pixels[static_cast<size_t>(y) * p.width + x];
+            if (kind == 1)
+                v = static_cast<uint8_t>(next());
+            else if (kind == 2)
+                v = static_cast<uint8_t>(90 + 100 * x / p.width + 40 * y / p.height +
+                                         static_cast<int>(next() % 16));
+            else if (kind == 3)
+                v = (x / 6) % 2 != 0 ? 40 : 220;
+        }
+    return p;
+}
+
+void BM_ReadPictureWithoutSymbol(benchmark::State& state) {
+    const Picture p = MissPicture(static_cast<int>(state.range(0)));
+    const tessel::GRAY_VIEW view{p.pixels.data(), p.width, p.height, p.width};
+    tessel::READ_OPTIONS options;
+    size_t symbols = 0;
+    for (auto _ : state)
+        symbols += tessel::ReadSymbols(view, options).Symbols.size();
+    state.counters["symbols"] = static_cast<double>(symbols);
+}
+BENCHMARK(BM_ReadPictureWithoutSymbol)
+    ->ArgName("blank_noise_shaded_grille")
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
