@@ -20,8 +20,10 @@ struct RUN {
 
 // Run lengths from a pixel along an integer step: the first is the rest of the start
 // pixel's run (the start included), then up to `count` further runs. Fewer when the
-// picture ends first.
-std::vector<int> RunsFrom(const BIT_MATRIX& bits, int x, int y, int dx, int dy, int count) {
+// picture ends first or a run grows longer than maxRun (no ring is that wide: along a stripe
+// the walk would otherwise cross the whole picture).
+std::vector<int> RunsFrom(const BIT_MATRIX& bits, int x, int y, int dx, int dy, int count,
+                          int maxRun) {
     std::vector<int> runs;
     bool colour = bits.Dark(x, y);
     int length = 0;
@@ -33,7 +35,8 @@ std::vector<int> RunsFrom(const BIT_MATRIX& bits, int x, int y, int dx, int dy, 
             colour = !colour;
             length = 0;
         }
-        ++length;
+        if (++length > maxRun)
+            return runs;
         x += dx;
         y += dy;
     }
@@ -55,9 +58,9 @@ bool EvenRuns(std::span<const int> runs, double& mean) {
 // The seven central runs (rings 3 to 3 through the centre module) along a line through
 // (x, y); the centre run's middle is returned as an offset along the line.
 bool CrossesRings(const BIT_MATRIX& bits, int x, int y, int dx, int dy, double& mean,
-                  double& middle) {
-    const std::vector<int> ahead = RunsFrom(bits, x, y, dx, dy, 3);
-    const std::vector<int> back = RunsFrom(bits, x, y, -dx, -dy, 3);
+                  double& middle, int maxRun) {
+    const std::vector<int> ahead = RunsFrom(bits, x, y, dx, dy, 3, maxRun);
+    const std::vector<int> back = RunsFrom(bits, x, y, -dx, -dy, 3, maxRun);
     if (ahead.size() < 4 || back.size() < 4)
         return false;
     const int runs[7] = {back[3],  back[2],  back[1], back[0] + ahead[0] - 1,
@@ -569,17 +572,20 @@ std::vector<AZ_CANDIDATE> FindBullseyes(const BIT_MATRIX& bits) {
                 continue;
             // The column through the row's centre, then the row again through the column's.
             double colMean = 0, middle = 0;
-            if (!CrossesRings(bits, cx0, y, 0, 1, colMean, middle))
+            // A tilt may stretch the rings threefold from one direction to another, and a run
+            // may reach 1.6 times their mean (EvenRuns).
+            const int maxRun = static_cast<int>(5 * rowMean) + 4;
+            if (!CrossesRings(bits, cx0, y, 0, 1, colMean, middle, maxRun))
                 continue;
             const int cy = y + static_cast<int>(std::lround(middle));
             double rowMean2 = 0, middleX = 0;
-            if (!CrossesRings(bits, cx0, cy, 1, 0, rowMean2, middleX))
+            if (!CrossesRings(bits, cx0, cy, 1, 0, rowMean2, middleX, maxRun))
                 continue;
             const int cx = cx0 + static_cast<int>(std::lround(middleX));
             const double module = (rowMean2 + colMean) / 2;
             double d1 = 0, d2 = 0, ignored = 0;
-            if (!CrossesRings(bits, cx, cy, 1, 1, d1, ignored) ||
-                !CrossesRings(bits, cx, cy, 1, -1, d2, ignored)) {
+            if (!CrossesRings(bits, cx, cy, 1, 1, d1, ignored, maxRun) ||
+                !CrossesRings(bits, cx, cy, 1, -1, d2, ignored, maxRun)) {
                 refused.Add(cx, cy, rowMean2, colMean);
                 continue;
             }
