@@ -132,7 +132,7 @@ TEST(Settings, UserFolderTakesOverWhereTheWorkingFolderIsNotWritable) {
     ASSERT_TRUE(WriteSettings(own, changed));
     EXPECT_EQ(SettingsFile(installed), own);
 
-    setenv("XDG_CONFIG_HOME", "relative/ignored", 1); // the specification wants it absolute
+    setenv("XDG_CONFIG_HOME", "relative/ignored", 1); // relative values are ignored
     setenv("HOME", base.c_str(), 1);
     EXPECT_EQ(UserSettingsFolder(), base + "/.config/tavlin");
     unsetenv("XDG_CONFIG_HOME");

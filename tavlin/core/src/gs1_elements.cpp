@@ -1,4 +1,4 @@
-// GS1 element strings (GS1 General Specifications, 3.2 and 7.8): application identifiers,
+// GS1 element strings (GS1 standard, sections 3.2 and 7.8): application identifiers,
 // their data lengths and character sets, check digits, and the elements of predefined length
 // that need no separator behind them.
 #include "tavlin/gs1_elements.h"
@@ -58,7 +58,7 @@ constexpr AI_RULE kRules[] = {
 // 97..99 share the rule of 91..96.
 constexpr AI_RULE kCompanyInternal{"9", 2, 1, 90, X, false};
 
-// The elements whose length the GS1 General Specifications predefine by their first two
+// The elements whose length the GS1 standard predefines by their first two
 // digits (figure 7.8.5-1): no separator follows them.
 bool HasPredefinedLength(std::string_view ai) {
     static constexpr std::array<const char*, 22> kPrefixes{
@@ -82,7 +82,7 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// GS1 AI encodable character set 82 (GS1 General Specifications, figure 7.11-1).
+// GS1 AI encodable character set 82 (GS1 standard, figure 7.11-1).
 bool InSet82(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || IsDigit(c) ||
            std::strchr("!\"%&'()*+,-./:;<=>?_", c) != nullptr;

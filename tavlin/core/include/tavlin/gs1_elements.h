@@ -1,6 +1,6 @@
 // GS1 element strings for writing: the printed form "(01)09501101530003(17)140704(10)AB-123"
-// or raw element strings with GS separators, checked against the GS1 General
-// Specifications' application identifiers and turned into the bytes a symbol carries.
+// or raw element strings with GS separators, checked against the application
+// identifiers of the GS1 standard and turned into the bytes a symbol carries.
 #pragma once
 
 #include <string>

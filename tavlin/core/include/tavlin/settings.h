@@ -40,8 +40,9 @@ std::string SettingsFile(const std::string& workDir);
 // user's copy, whose folder is created here; empty when neither can be written.
 std::string SettingsFileForWriting(const std::string& workDir);
 
-// $XDG_CONFIG_HOME/tavlin, or ~/.config/tavlin when it is unset or not absolute (XDG Base
-// Directory Specification); empty when neither the variable nor HOME is set.
+// $XDG_CONFIG_HOME/tavlin, or ~/.config/tavlin when it is unset or not absolute (a relative
+// value is to be ignored, as the XDG base directory rules say); empty when neither the
+// variable nor HOME is set.
 std::string UserSettingsFolder();
 
 // Creates or truncates path and writes FormatSettings into it; false when it cannot be written.
