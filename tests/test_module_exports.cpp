@@ -1,6 +1,6 @@
 // The contract's export checks over every module of the working folder (build/bin/dll), loaded
 // as the program loads it: a module added later is checked without new test code. Facts the
-// contract fixes for the four specified modules are checked where the table below knows them.
+// contract fixes for the four original modules are checked where the table below knows them.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -22,7 +22,7 @@ using test_support::ModuleLibrary;
 constexpr const char* kRussianUnknown =
     "\xcd\xe5\xe8\xe7\xe2\xe5\xf1\xf2\xed\xe0\xff \xee\xf8\xe8\xe1\xea\xe0";
 
-// What the contract fixes for the specified modules.
+// What the contract fixes for the original modules.
 struct KnownModule {
     int version;
     const char* infoStart;
@@ -272,8 +272,8 @@ INSTANTIATE_TEST_SUITE_P(EveryModule, ModuleExports,
 INSTANTIATE_TEST_SUITE_P(EveryModule, ReadingExports,
                          testing::ValuesIn(test_support::ModulesInDll()), TestName);
 
-// The working folder holds at least the specified modules, so the suites above ran over them.
-TEST(ModuleFolder, HoldsTheSpecifiedModules) {
+// The working folder holds at least the original modules, so the suites above ran over them.
+TEST(ModuleFolder, HoldsTheOriginalModules) {
     const std::vector<std::string> found = test_support::ModulesInDll();
     for (const auto& [name, facts] : kKnown)
         EXPECT_NE(std::find(found.begin(), found.end(), name), found.end()) << name;

@@ -12,7 +12,7 @@ enum class FailureDepth {
     DataRead = 2,     // modules were sampled, error correction or decoding failed
 };
 
-// From the specified modules' message tables; stem is the module's file name without ".so".
+// From the original modules' message tables; stem is the module's file name without ".so".
 FailureDepth DepthOfFailure(std::string_view stem, int code);
 
 } // namespace tavlin::cli

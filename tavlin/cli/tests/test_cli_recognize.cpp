@@ -269,7 +269,7 @@ TEST(CliRecognize, ThresholdAdaptiveAndBlockReachThePreparation) {
     tavlin::SaveBitmapFile(grey,
                            Placed(Recoloured(LoadPicture(drawn), 140, 255), 600, 600, 200, 200));
 
-    // The preparation is the specified modules' path (tessel reads the gray picture).
+    // The preparation is the original modules' path (tessel reads the gray picture).
     const auto reads = [&](std::vector<std::string> options) {
         options.insert(options.begin(), {"recognize", "--module", "quendil"});
         options.push_back(grey);
@@ -290,7 +290,7 @@ TEST(CliRecognize, FilterReachesThePreparation) {
     const std::string symbol =
         PlacedSymbol(dir, "filter.bmp", "FILTER TEST 2024", 3, 150, 150, 40, 40);
     ASSERT_FALSE(symbol.empty());
-    // The preparation is the specified modules' path (tessel reads the gray picture).
+    // The preparation is the original modules' path (tessel reads the gray picture).
     EXPECT_EQ(RunCli({"recognize", "--module", "quendil", "--filter", "0", symbol}).Status, 0);
     EXPECT_EQ(RunCli({"recognize", "--module", "quendil", "--filter", "1", symbol}).Status, 1);
 }
@@ -325,7 +325,7 @@ TEST(CliRecognize, ZoomDoublesThePictureAndCornersStayInFileCoordinates) {
     const std::string large = dir / "large.bmp";
     tavlin::SaveBitmapFile(large, Placed(LoadPicture(dir / "rect.bmp"), 900, 700, 300, 300));
     EXPECT_EQ(RunCli({"recognize", "--zoom", "off", large}).Status, 0);
-    // The size limit is the specified modules'; tessel reads any size.
+    // The size limit is the original modules'; tessel reads any size.
     const RunResult refused = RunCli({"recognize", "--module", "quendil", "--zoom", "on", large});
     EXPECT_EQ(refused.Status, 1);
     EXPECT_TRUE(Contains(refused.Err, "larger than the settings allow")) << refused.Err;
@@ -354,22 +354,22 @@ TEST(CliRecognize, TryHarderReadsALightOnDarkSymbol) {
     tavlin::SaveBitmapFile(inverted,
                            Recoloured(Placed(LoadPicture(drawn), 200, 200, 40, 40), 255, 0));
 
-    // The specified modules read it only when trying harder; tessel without being asked.
-    bool specifiedRead = false;
+    // The original modules read it only when trying harder; tessel without being asked.
+    bool originalRead = false;
     for (const char* module : {"orlath", "quendil"}) {
         EXPECT_EQ(RunCli({"recognize", "--module", module, inverted}).Status, 1) << module;
         const RunResult harder =
             RunCli({"recognize", "--try-harder", "--module", module, inverted});
         if (harder.Status == 0) {
             EXPECT_EQ(harder.Out, "LIGHT ON DARK\n") << module;
-            specifiedRead = true;
+            originalRead = true;
         }
     }
-    EXPECT_TRUE(specifiedRead);
+    EXPECT_TRUE(originalRead);
     const RunResult plain = RunCli({"recognize", inverted});
     EXPECT_EQ(plain.Status, 0) << plain.Err;
     EXPECT_EQ(plain.Out, "LIGHT ON DARK\n");
-    // "all" asks the module that reads the gray picture first, before the specified ones.
+    // "all" asks the module that reads the gray picture first, before the original ones.
     const auto objects = JsonLines(RunCli({"recognize", "--json", inverted}));
     ASSERT_TRUE(objects.size() == 1 && objects[0].has_value());
     EXPECT_EQ((*objects[0])["module"].String(), "tessel");
