@@ -139,7 +139,7 @@ ReadResult ThroughRecognizeAll(const Runtime& runtime, int module, const std::ve
     AllSymbolsReport report =
         RecognizeAllSymbols(runtime.Modules, module, view, "en", options.TryHarder,
                             options.MaxSymbols, options.Formats);
-    const std::string stem = detail::ModuleStem(runtime.Modules.ModuleNames[module]);
+    const std::string stem = ModuleStem(runtime.Modules.ModuleNames[module]);
     if (report.Result != contract::kSuccess)
         return Failure(report.Result == contract::kSuccess ? kNotFound : report.Result,
                        MessageOf(report.ModuleMessage.has_value(),
@@ -185,7 +185,7 @@ ReadResult ThroughRecognize(const Runtime& runtime, int module, const Picture24&
     result.Code = kOk;
     result.Barcodes.push_back(MakeBarcode(std::move(call.Text), symbology, corners,
                                           call.Info ? &*call.Info : nullptr,
-                                          detail::ModuleStem(runtime.Modules.ModuleNames[module])));
+                                          ModuleStem(runtime.Modules.ModuleNames[module])));
     return result;
 }
 

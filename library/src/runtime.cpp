@@ -53,14 +53,6 @@ const Runtime& TheRuntime() {
     return *runtime;
 }
 
-std::string ModuleStem(const std::string& fileName) {
-    const std::string suffix = ".so";
-    if (fileName.size() > suffix.size() &&
-        fileName.compare(fileName.size() - suffix.size(), suffix.size(), suffix) == 0)
-        return fileName.substr(0, fileName.size() - suffix.size());
-    return fileName;
-}
-
 int FindModule(const Runtime& runtime, const std::string& stem) {
     const ModuleTable& modules = runtime.Modules;
     if (stem.empty())
@@ -84,7 +76,7 @@ std::vector<std::string> Modules() {
     std::vector<std::string> stems;
     for (int i = 0; i < modules.ModuleCount; ++i)
         if (modules.ModuleLoaded[i])
-            stems.push_back(detail::ModuleStem(modules.ModuleNames[i]));
+            stems.push_back(ModuleStem(modules.ModuleNames[i]));
     return stems;
 }
 

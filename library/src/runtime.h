@@ -20,9 +20,6 @@ struct Runtime {
 // Loaded on the first call from whichever thread makes it; read-only afterwards.
 const Runtime& TheRuntime();
 
-// The module file's name without ".so".
-std::string ModuleStem(const std::string& fileName);
-
 // Entry of the module by stem; empty stem: the active module. -1 when none loaded.
 int FindModule(const Runtime& runtime, const std::string& stem);
 

@@ -2,6 +2,8 @@
 // RecognizeAll export called on them.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -210,6 +212,15 @@ inline void Apply(Gray& g, const Damage& d) {
             v = std::clamp(v, 0.0, 255.0);
             g.at(x, y) = uint8_t(d.invert ? 255 - v : v);
         }
+}
+
+// Each reported corner within tolerance pixels of where the symbol was drawn, on both axes.
+inline void ExpectCorners(const std::array<int, 8>& got, const std::array<Pt, 4>& want,
+                          double tolerance, const char* name) {
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(got[2 * i], want[i].x, tolerance) << name << " corner " << i;
+        EXPECT_NEAR(got[2 * i + 1], want[i].y, tolerance) << name << " corner " << i;
+    }
 }
 
 } // namespace tessel_test

@@ -91,12 +91,7 @@ TEST(AztecReading, DrawnSymbolsUnderDistortion) {
             continue;
         }
         EXPECT_EQ(r.texts[0], text) << c.name;
-        const double tolerance = std::max(2.0, 0.7 * c.at.modulePx);
-        for (int i = 0; i < 4; ++i) {
-            EXPECT_NEAR(r.corners[0][2 * i], corners[i].x, tolerance) << c.name << " corner " << i;
-            EXPECT_NEAR(r.corners[0][2 * i + 1], corners[i].y, tolerance)
-                << c.name << " corner " << i;
-        }
+        ExpectCorners(r.corners[0], corners, std::max(2.0, 0.7 * c.at.modulePx), c.name);
     }
 }
 

@@ -72,14 +72,6 @@ const Case kCases[] = {
     {"dmre_8x64_turned_over", "a long strip", 8, 64, {160, 160, 4, 160, 0.1}, {}, 320},
 };
 
-void ExpectCorners(const std::array<int, 8>& got, const std::array<Pt, 4>& want, double tolerance,
-                   const char* name) {
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_NEAR(got[2 * i], want[i].x, tolerance) << name << " corner " << i;
-        EXPECT_NEAR(got[2 * i + 1], want[i].y, tolerance) << name << " corner " << i;
-    }
-}
-
 TEST(Reading, DrawnSymbolsUnderDistortion) {
     for (const Case& c : kCases) {
         // No text given: enough digits and letters to fill the size.

@@ -25,14 +25,6 @@ ProgramContext LoadContext(const std::optional<std::string>& workDir) {
     return context;
 }
 
-std::string ModuleStem(const std::string& fileName) {
-    const std::string suffix = ".so";
-    if (fileName.size() > suffix.size() &&
-        fileName.compare(fileName.size() - suffix.size(), suffix.size(), suffix) == 0)
-        return fileName.substr(0, fileName.size() - suffix.size());
-    return fileName;
-}
-
 std::vector<int> ChooseModules(const ModuleTable& modules, const std::string& name,
                                const char* exportName, std::string& error) {
     std::vector<int> chosen;

@@ -24,9 +24,6 @@ struct ProgramContext {
 // The working folder is workDir when given, otherwise the folder of the executable.
 ProgramContext LoadContext(const std::optional<std::string>& workDir);
 
-// A module's name as users give it: its file name without ".so".
-std::string ModuleStem(const std::string& fileName);
-
 // Indexes of the loaded modules, in table order, that export exportName: all of them for
 // the name "all", otherwise the one whose file name or stem is name. Empty, with the reason
 // in error, when none fits.

@@ -92,4 +92,12 @@ std::string ModuleTable::ListLine(int index) const {
     return ModuleActive[index] ? "ON - " + ModuleNames[index] : ModuleNames[index];
 }
 
+std::string ModuleStem(const std::string& fileName) {
+    const std::string suffix = ".so";
+    if (fileName.size() > suffix.size() &&
+        fileName.compare(fileName.size() - suffix.size(), suffix.size(), suffix) == 0)
+        return fileName.substr(0, fileName.size() - suffix.size());
+    return fileName;
+}
+
 } // namespace tavlin

@@ -74,4 +74,7 @@ class ModuleTable {
     bool keepLoaded_ = false;
 };
 
+// A module's name as users give it: its file name without ".so".
+std::string ModuleStem(const std::string& fileName);
+
 } // namespace tavlin
