@@ -2,6 +2,8 @@
 // to the module, symbols come back in reading order with corners in the file's pixels.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "ecc200.h"
 #include "tavlin/recognize_all.h"
 #include "test_support.h"
@@ -62,6 +64,29 @@ TEST(RecognizeAll, EverySymbolInReadingOrderWithFileCorners) {
     EXPECT_EQ(std::string(report.Symbols[0].Info.Symbology), "]d1");
 
     EXPECT_EQ(RecognizeAllSymbols(bench.modules, 1, picture, "en", false, 1).Symbols.size(), 1u);
+}
+
+// A reading asks the module for a few records first and for all of them once a picture fills
+// those: a sheet with more symbols than the first room still reports every one, in order.
+TEST(RecognizeAll, SheetWithMoreSymbolsThanTheFirstRoomReportsEveryOne) {
+    Workbench bench;
+    Picture24 picture = Picture24::Blank(900, 400);
+    const std::vector<std::string> texts = {"one", "two", "three", "four", "five", "six", "seven"};
+    for (size_t i = 0; i < texts.size(); ++i)
+        DrawSymbol(picture, texts[i], 40 + 200 * static_cast<int>(i % 4),
+                   40 + 200 * static_cast<int>(i / 4));
+    // A thread of its own starts with the small first room, whatever ran before.
+    AllSymbolsReport report, limited;
+    std::thread reading([&] {
+        report = RecognizeAllSymbols(bench.modules, 1, picture, "en");
+        limited = RecognizeAllSymbols(bench.modules, 1, picture, "en", false, 5);
+    });
+    reading.join();
+    ASSERT_EQ(report.Result, 0);
+    ASSERT_EQ(report.Symbols.size(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(report.Symbols[i].Text, texts[i]);
+    EXPECT_EQ(limited.Symbols.size(), 5u);
 }
 
 TEST(RecognizeAll, NothingReadGivesTheModulesCodeAndMessage) {

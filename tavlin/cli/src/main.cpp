@@ -1,4 +1,6 @@
 // tavlin-cli: reading and writing symbols from the command line, in batches.
+#include <malloc.h>
+
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -10,6 +12,15 @@
 #include "tavlin/version.h"
 
 namespace {
+
+// A batch allocates the same few large buffers for every picture (decoded rows, the gray
+// picture, the reader's planes). Left to itself the allocator maps each anew and hands it back
+// after the picture, so every page of every buffer faults in again; kept in the heap they are
+// reused. Only buffers beyond 64 MiB (a picture of tens of megapixels) are still mapped apart.
+void KeepLargeBuffersForReuse() {
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+}
 
 int Run(int argc, char** argv) {
     using namespace tavlin::cli;
@@ -43,6 +54,7 @@ int Run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    KeepLargeBuffersForReuse();
     try {
         return Run(argc, argv);
     } catch (const std::exception& e) {

@@ -75,13 +75,18 @@ int ExifOrientation(std::span<const uint8_t> b) {
 
 int ExifOrientationOfFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> head(kHeadBytes);
-    in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<size_t>(std::max<std::streamsize>(0, in.gcount())));
+    // Only a JPEG file carries the orientation here; any other picture is not read further.
+    std::vector<uint8_t> head(2);
+    in.read(reinterpret_cast<char*>(head.data()), 2);
+    if (in.gcount() != 2 || head[0] != 0xFF || head[1] != 0xD8)
+        return 1;
+    head.resize(kHeadBytes);
+    in.read(reinterpret_cast<char*>(head.data()) + 2, static_cast<std::streamsize>(kHeadBytes - 2));
+    head.resize(2 + static_cast<size_t>(std::max<std::streamsize>(0, in.gcount())));
     return ExifOrientation(head);
 }
 
-Picture24 Oriented(const Picture24& picture, int orientation) {
+Picture24 Oriented(Picture24 picture, int orientation) {
     if (orientation < 2 || orientation > 8 || picture.Empty())
         return picture;
     const int w = picture.Width, h = picture.Height;

@@ -99,6 +99,28 @@ std::optional<AllSymbolsReport> Deserialise(const std::string& bytes) {
     return report;
 }
 
+// Room asked for first. Each record is more than a page, and a fresh page costs a fault:
+// most pictures hold one symbol, so a reading starts with little room and takes the full room
+// only once a picture fills it (read again then), keeping it for the thread's later readings.
+constexpr int kFirstRoom = 4;
+
+// The records a module fills, kept per thread from one call to the next, with at least `room`
+// of them. Only the records a call reports are read back, so what an earlier call left in
+// them does no harm.
+std::vector<SYMBOL_RESULT>& ResultRecords(int room) {
+    thread_local std::vector<SYMBOL_RESULT> records;
+    const size_t wanted = static_cast<size_t>(room);
+    if (records.size() < wanted) {
+        const size_t had = records.size();
+        records.resize(wanted);
+        for (size_t i = had; i < wanted; ++i) {
+            records[i].Size = sizeof(SYMBOL_RESULT);
+            records[i].Info.Size = sizeof(SYMBOL_INFO);
+        }
+    }
+    return records;
+}
+
 } // namespace
 
 bool ReadsAllSymbols(const ModuleTable& modules, int index) {
@@ -137,22 +159,28 @@ AllSymbolsReport RecognizeAllSymbols(const ModuleTable& modules, int index,
         return report;
     const RECOGNIZE_OPTIONS options{sizeof(RECOGNIZE_OPTIONS), symbologies, tryHarder ? 1 : 0,
                                     maxSymbols};
-    std::vector<SYMBOL_RESULT> results(kResultRoom);
-    for (SYMBOL_RESULT& r : results) {
-        r.Size = sizeof r;
-        r.Info.Size = sizeof r.Info;
-    }
+    const int limit = maxSymbols > 0 ? std::min(maxSymbols, kResultRoom) : kResultRoom;
+    int room = std::min(limit, kFirstRoom);
     int answer = contract::kInternalError;
-    try {
-        answer = recognizeAll(&view, 0, 0, view.Width, view.Height, &options, results.data(),
-                              kResultRoom);
-    } catch (...) {
-        answer = contract::kEscapedError;
+    std::vector<SYMBOL_RESULT>* results = nullptr;
+    for (;;) {
+        results = &ResultRecords(room);
+        room = std::min(limit, static_cast<int>(results->size()));
+        try {
+            answer =
+                recognizeAll(&view, 0, 0, view.Width, view.Height, &options, results->data(), room);
+        } catch (...) {
+            answer = contract::kEscapedError;
+        }
+        // A full array may have left symbols out: the reading stops once it has room's worth.
+        if (answer < room || room == limit)
+            break;
+        room = limit;
     }
     if (answer >= 1) {
         report.Result = contract::kSuccess;
-        for (int i = 0; i < std::min(answer, kResultRoom); ++i) {
-            const SYMBOL_RESULT& r = results[static_cast<size_t>(i)];
+        for (int i = 0; i < std::min(answer, room); ++i) {
+            const SYMBOL_RESULT& r = (*results)[static_cast<size_t>(i)];
             FoundSymbol symbol;
             symbol.Symbology = r.Symbology;
             const int length = std::clamp(r.TextLength, 0, contract::kResultTextSize - 1);

@@ -17,6 +17,6 @@ int ExifOrientation(std::span<const uint8_t> fileBytes);
 int ExifOrientationOfFile(const std::string& path);
 
 // The picture turned and mirrored as orientation says (EXIF 2.3, tag Orientation).
-Picture24 Oriented(const Picture24& picture, int orientation);
+Picture24 Oriented(Picture24 picture, int orientation);
 
 } // namespace tavlin
