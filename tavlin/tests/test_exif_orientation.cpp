@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tavlin/exif_orientation.h"
+#include "test_support.h"
 
 using namespace tavlin;
 
@@ -61,6 +62,22 @@ TEST(ExifOrientation, TagReadInBothByteOrdersAndNothingElseBelieved) {
     const std::vector<uint8_t> png{0x89, 'P', 'N', 'G', 13, 10, 26, 10};
     EXPECT_EQ(ExifOrientation(png), 1);
     EXPECT_EQ(ExifOrientation({}), 1);
+}
+
+// Files: a JPEG head is read as far as its orientation; anything else is not read further.
+TEST(ExifOrientation, FilesGiveTheirJpegOrientationAndOthersTheStoredOne) {
+    const tavlin_test::TempDir dir;
+    const auto file = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+        const std::string path = (dir.Path() / name).string();
+        tavlin_test::WriteFile(path, std::string(bytes.begin(), bytes.end()));
+        return path;
+    };
+    EXPECT_EQ(ExifOrientationOfFile(file("big.jpg", JpegHead(6, false))), 6);
+    EXPECT_EQ(ExifOrientationOfFile(file("little.jpg", JpegHead(8, true))), 8);
+    EXPECT_EQ(ExifOrientationOfFile(file("soi.jpg", {0xFF, 0xD8})), 1);
+    EXPECT_EQ(ExifOrientationOfFile(file("one.jpg", {0xFF})), 1);
+    EXPECT_EQ(ExifOrientationOfFile(file("p.png", {0x89, 'P', 'N', 'G', 13, 10, 26, 10})), 1);
+    EXPECT_EQ(ExifOrientationOfFile((dir.Path() / "missing.jpg").string()), 1);
 }
 
 // Where the stored picture's top left pixel (of a 3 x 2 picture) shows after turning.

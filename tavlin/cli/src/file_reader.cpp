@@ -34,7 +34,7 @@ void FileReader::Read(const std::string& path, const std::string& shownName, con
         try {
             std::string cause;
             int pages = 0;
-            const std::optional<Picture24> picture = LoadPicture(path, page, pages, cause);
+            std::optional<LoadedPicture> picture = LoadPicture(path, page, pages, cause);
             if (page == 0 && pages > 1)
                 pageCount = pages;
             outcome.Page = pageCount > 1 ? page + 1 : 0;
@@ -79,14 +79,16 @@ bool FileReader::ReadsAll(int module) {
            ReadsAllSymbols(modules_, module);
 }
 
-bool FileReader::TryAllSymbols(const Picture24& picture, FileOutcome& outcome) {
+bool FileReader::TryAllSymbols(LoadedPicture& picture, FileOutcome& outcome) {
     if (setup_.Kind != ReadKind::Recognize)
         return false;
     for (const int module : setup_.Modules) {
         if (!ReadsAll(module))
             continue;
+        const GRAY_PICTURE gray{picture.Gray().data(), picture.Width(), picture.Height(),
+                                picture.Width()};
         AllSymbolsReport report =
-            RecognizeAllSymbols(modules_, module, picture, setup_.Lang, setup_.TryHarder);
+            RecognizeAllSymbols(modules_, module, gray, setup_.Lang, setup_.TryHarder, 0, 0);
         outcome.Result = report.Result;
         outcome.Module = ModuleStem(modules_.ModuleNames[module]);
         if (report.Result != contract::kSuccess) {
@@ -111,13 +113,14 @@ bool FileReader::TryAllSymbols(const Picture24& picture, FileOutcome& outcome) {
     return false;
 }
 
-void FileReader::ReadPicture(const Picture24& picture, FileOutcome& outcome) {
-    if (TryAllSymbols(picture, outcome))
+void FileReader::ReadPicture(LoadedPicture& loaded, FileOutcome& outcome) {
+    if (TryAllSymbols(loaded, outcome))
         return;
     const bool othersLeft = std::any_of(setup_.Modules.begin(), setup_.Modules.end(),
                                         [&](int m) { return Usable(m) && !ReadsAll(m); });
     if (!othersLeft)
         return;
+    const Picture24& picture = loaded.Colour();
     std::optional<VariantPicture> variant; // the last one made (attempts come grouped)
     PictureVariant variantKind = PictureVariant::AsLoaded;
     for (const ReadingAttempt& attempt :

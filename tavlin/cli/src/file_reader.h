@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "picture_loading.h"
 #include "tavlin/direct_call.h"
 #include "tavlin/module_table.h"
 #include "tavlin/prepare_image.h"
@@ -83,9 +84,9 @@ class FileReader {
     const ModuleTable& Modules() const { return modules_; }
 
   private:
-    void ReadPicture(const Picture24& picture, FileOutcome& outcome);
+    void ReadPicture(LoadedPicture& picture, FileOutcome& outcome);
     // True when a module reading every symbol of the picture as loaded read any.
-    bool TryAllSymbols(const Picture24& picture, FileOutcome& outcome);
+    bool TryAllSymbols(LoadedPicture& picture, FileOutcome& outcome);
     // True when a module read the picture; outcome records the last answer either way.
     bool TryAttempt(const Picture24& picture, const PrepareOptions& options, FileOutcome& outcome);
     ModuleCallResult CallModule(int module, const Picture24& picture, const lisomat::IMG& gray);

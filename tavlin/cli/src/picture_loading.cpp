@@ -9,6 +9,7 @@
 
 #include "output_lock.h"
 #include "tavlin/exif_orientation.h"
+#include "tavlin/recognize_all.h"
 
 namespace tavlin::cli {
 namespace {
@@ -41,8 +42,37 @@ std::string WhyNotLoaded(const std::string& path) {
 
 } // namespace
 
-std::optional<Picture24> LoadPicture(const std::string& path, int page, int& pageCount,
-                                     std::string& cause) {
+LoadedPicture::LoadedPicture(lisomat::HBITMAP bitmap, int orientation)
+    : bitmap_(bitmap), orientation_(orientation) {
+    if (bitmap_ && bitmap_->Bits != nullptr && bitmap_->Width > 0 && bitmap_->Height > 0 &&
+        bitmap_->LineBytes / 3 >= bitmap_->Width) {
+        // Orientations 5 to 8 turn the picture a quarter.
+        const bool swapped = orientation_ >= 5 && orientation_ <= 8;
+        width_ = swapped ? bitmap_->Height : bitmap_->Width;
+        height_ = swapped ? bitmap_->Width : bitmap_->Height;
+    }
+}
+
+const Picture24& LoadedPicture::Colour() {
+    if (!colour_) {
+        colour_ = bitmap_ ? Oriented(Picture24::FromBitmap(*bitmap_), orientation_) : Picture24{};
+        bitmap_.reset(); // the colour picture holds everything the bitmap did
+    }
+    return *colour_;
+}
+
+const std::vector<uint8_t>& LoadedPicture::Gray() {
+    if (!gray_) {
+        if (bitmap_ && (orientation_ < 2 || orientation_ > 8))
+            gray_ = GrayTopDown(bitmap_->Bits, bitmap_->Width, bitmap_->Height, bitmap_->LineBytes);
+        else
+            gray_ = GrayTopDown(Colour());
+    }
+    return *gray_;
+}
+
+std::optional<LoadedPicture> LoadPicture(const std::string& path, int page, int& pageCount,
+                                         std::string& cause) {
     pageCount = 0;
     cause = page == 0 ? OpenFailure(path) : std::string();
     if (!cause.empty())
@@ -57,18 +87,12 @@ std::optional<Picture24> LoadPicture(const std::string& path, int page, int& pag
         return std::nullopt;
     }
     // A photograph shows as the camera was held: corners then match what the user sees.
-    Picture24 picture = Oriented(Picture24::FromBitmap(*bitmap), ExifOrientationOfFile(path));
-    lisomat::DeletePictureFile(bitmap);
-    if (picture.Empty()) {
+    LoadedPicture picture(bitmap, ExifOrientationOfFile(path));
+    if (picture.Width() <= 0 || picture.Height() <= 0) {
         cause = "the picture is empty";
         return std::nullopt;
     }
     return picture;
-}
-
-std::optional<Picture24> LoadPicture(const std::string& path, std::string& cause) {
-    int pageCount = 0;
-    return LoadPicture(path, 0, pageCount, cause);
 }
 
 } // namespace tavlin::cli

@@ -4,7 +4,12 @@
 #include <algorithm>
 
 #include "outcome_wire.h"
+#include "picture_loading.h"
 #include "reading_attempts.h"
+#include "tavlin/bitmap_file.h"
+#include "tavlin/exif_orientation.h"
+#include "tavlin/recognize_all.h"
+#include "test_support/temp_folder.h"
 #include "text_output.h"
 
 using namespace tavlin::cli;
@@ -105,6 +110,31 @@ TEST(CliVariants, PicturesAndTheWayBackToTheLoadedOne) {
     EXPECT_EQ(back[1], 4);
     EXPECT_EQ(back[2], -1); // in the margin: left of the loaded picture
     EXPECT_EQ(back[3], 0);
+}
+
+// The gray levels a module reading every symbol gets come straight from the loaded bitmap;
+// they must be those of the colour picture the other modules get, turned alike.
+TEST(CliLoading, GrayAndColourShowThePictureTurnedAlike) {
+    tavlin::Picture24 stored = tavlin::Picture24::Blank(5, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) {
+            unsigned char* px = stored.Pixel(x, y);
+            px[0] = static_cast<unsigned char>(40 * x);
+            px[1] = static_cast<unsigned char>(70 * y);
+            px[2] = static_cast<unsigned char>(13 * x + 50 * y);
+        }
+    const test_support::TempFolder dir;
+    const std::string file = (dir.Path() / "stored.bmp").string();
+    ASSERT_TRUE(tavlin::SaveBitmapFile(file, stored));
+    for (const int orientation : {1, 3, 6, 8}) {
+        LoadedPicture loaded(lisomat::LoadPictureFile(file.c_str()), orientation);
+        const tavlin::Picture24 shown = tavlin::Oriented(stored, orientation);
+        ASSERT_EQ(loaded.Width(), shown.Width) << orientation;
+        ASSERT_EQ(loaded.Height(), shown.Height) << orientation;
+        // Gray first: it must not depend on the colour picture having been made.
+        EXPECT_EQ(loaded.Gray(), tavlin::GrayTopDown(shown)) << orientation;
+        EXPECT_EQ(loaded.Colour().Bits, shown.Bits) << orientation;
+    }
 }
 
 TEST(CliWire, OutcomeCrossesBetweenProcessesWholeAndDamageIsRefused) {
