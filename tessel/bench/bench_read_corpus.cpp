@@ -1,5 +1,5 @@
-// CPU per picture of the reader over the corpus's Data Matrix pictures (decoded once, read
-// many times); compare with a peer's figure per picture from the bench runner.
+// CPU per picture of the reader over the corpus's pictures of each symbology (decoded once,
+// read many times); compare with a peer's figure per picture from the bench runner.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -19,13 +19,14 @@ struct Picture {
     std::vector<uint8_t> pixels;
 };
 
-std::vector<Picture> LoadCorpus() {
+// The corpus folder of one symbology and the synthetic subsets whose names start with prefix.
+std::vector<Picture> LoadCorpus(const char* symbology, const char* prefix) {
     std::vector<Picture> pictures;
     const fs::path corpus = TAVLIN_CORPUS_DIR;
-    std::vector<fs::path> folders{corpus / "datamatrix"};
+    std::vector<fs::path> folders{corpus / symbology};
     if (fs::is_directory(corpus / "synthetic"))
         for (const auto& entry : fs::directory_iterator(corpus / "synthetic"))
-            if (entry.path().filename().string().rfind("dm-", 0) == 0)
+            if (entry.path().filename().string().rfind(prefix, 0) == 0)
                 folders.push_back(entry.path());
     for (const fs::path& folder : folders) {
         if (!fs::is_directory(folder))
@@ -51,24 +52,34 @@ std::vector<Picture> LoadCorpus() {
     return pictures;
 }
 
+// Argument 0: the Data Matrix pictures; 1: the Aztec pictures.
 void BM_ReadCorpusPicture(benchmark::State& state) {
-    static const std::vector<Picture> pictures = LoadCorpus();
+    static const std::vector<Picture> sets[2] = {LoadCorpus("datamatrix", "dm-"),
+                                                 LoadCorpus("aztec", "az-")};
+    const std::vector<Picture>& pictures = sets[state.range(0) != 0 ? 1 : 0];
     if (pictures.empty()) {
         state.SkipWithError("no corpus");
         return;
     }
     tessel::READ_OPTIONS options;
-    size_t next = 0, symbols = 0;
-    for (auto _ : state) {
-        const Picture& p = pictures[next++ % pictures.size()];
-        const tessel::GRAY_VIEW view{p.pixels.data(), p.width, p.height, p.width};
-        symbols += tessel::ReadSymbols(view, options).Symbols.size();
-    }
-    state.counters["pictures"] = static_cast<double>(pictures.size());
+    size_t symbols = 0;
+    for (auto _ : state)
+        for (const Picture& p : pictures) {
+            const tessel::GRAY_VIEW view{p.pixels.data(), p.width, p.height, p.width};
+            symbols += tessel::ReadSymbols(view, options).Symbols.size();
+        }
+    const auto count = static_cast<double>(pictures.size());
+    state.counters["pictures"] = count;
+    // Seconds of CPU per picture (one iteration reads the whole set).
+    state.counters["cpu_per_picture"] = benchmark::Counter(
+        count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["symbols_per_picture"] =
-        static_cast<double>(symbols) / static_cast<double>(state.iterations());
+        static_cast<double>(symbols) / (count * static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_ReadCorpusPicture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadCorpusPicture)
+    ->ArgName("datamatrix_aztec")
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond);
 
 // Pictures of 1600 x 1200 without a symbol, where a reader does all its work for nothing:
 // blank, noise, a smooth shaded scene with grain (a photograph's background), a grille.

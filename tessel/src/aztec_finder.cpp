@@ -254,31 +254,45 @@ bool PlaceAnchor(const SYMBOL_VIEW& view, aztec::Shape shape, const aztec::Orien
         }
     if (fixed.size() < 6)
         return false;
+    // The shifted points lie on a quarter-module lattice around the anchor, and neighbouring
+    // modules' shifts land on the same lattice points: each point is sampled once.
+    const aztec::Point at = turn.Apply(anchor);
+    constexpr int kSteps = 5, kSpan = 4 * 3 + kSteps, kSide = 2 * kSpan + 1;
+    constexpr double kOutside = -1e300, kUnknown = 1e300;
+    std::array<double, kSide * kSide> lattice;
+    lattice.fill(kUnknown);
+    const auto level = [&](aztec::Point p, int sx, int sy) {
+        const int i = (4 * (p.y - at.y) + sy + kSpan) * kSide + 4 * (p.x - at.x) + sx + kSpan;
+        double& known = lattice[static_cast<size_t>(i)];
+        if (known == kUnknown) {
+            const double x = p.x + 0.25 * sx, y = p.y + 0.25 * sy;
+            known = view.Inside(x, y) ? view.Level(x, y) : kOutside;
+        }
+        return known;
+    };
     double best = -1;
     double bestDx = 0, bestDy = 0;
-    for (int sy = -5; sy <= 5; ++sy)
-        for (int sx = -5; sx <= 5; ++sx) {
-            const double ox = 0.25 * sx, oy = 0.25 * sy;
+    for (int sy = -kSteps; sy <= kSteps; ++sy)
+        for (int sx = -kSteps; sx <= kSteps; ++sx) {
             double score = 0;
             for (const auto& [p, v] : fixed) {
-                if (!view.Inside(p.x + ox, p.y + oy)) {
+                const double l = level(p, sx, sy);
+                if (l == kOutside) {
                     score = -1e9;
                     break;
                 }
-                const double level = view.Level(p.x + ox, p.y + oy);
-                const double d = (level - view.Middle) * (view.DarkIsLow ? -1 : 1);
+                const double d = (l - view.Middle) * (view.DarkIsLow ? -1 : 1);
                 score += v == 1 ? d : -d;
             }
             score -= 0.01 * (sx * sx + sy * sy); // ties go to the unmoved place
             if (score > best) {
                 best = score;
-                bestDx = ox;
-                bestDy = oy;
+                bestDx = 0.25 * sx;
+                bestDy = 0.25 * sy;
             }
         }
     if (best <= 0)
         return false;
-    const aztec::Point at = turn.Apply(anchor);
     from.push_back({static_cast<double>(at.x), static_cast<double>(at.y)});
     to.push_back(view.Map.Map({at.x + bestDx, at.y + bestDy}));
     return true;
