@@ -2,8 +2,10 @@
 // read many times); compare with a peer's figure per picture from the bench runner.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,23 @@ struct Picture {
     std::vector<uint8_t> pixels;
 };
 
+// A picture file as the program hands it over: 8-bit gray, top row first.
+bool LoadPicture(const fs::path& file, Picture& p) {
+    lisomat::IMG colour = lisomat::OpenGraphFile(file.c_str());
+    if (colour.Valid != 1)
+        return false;
+    lisomat::IMG gray = lisomat::Img24To8(colour);
+    lisomat::DeleteImg(colour);
+    p = Picture{gray.Width, gray.Height, {}};
+    p.pixels.resize(static_cast<size_t>(p.width) * p.height);
+    for (int y = 0; y < p.height; ++y)
+        std::memcpy(&p.pixels[static_cast<size_t>(y) * p.width],
+                    gray.Data + static_cast<size_t>(p.height - 1 - y) * gray.LineBytes,
+                    static_cast<size_t>(p.width));
+    lisomat::DeleteImg(gray);
+    return true;
+}
+
 // The corpus folder of one symbology and the synthetic subsets whose names start with prefix.
 std::vector<Picture> LoadCorpus(const char* symbology, const char* prefix) {
     std::vector<Picture> pictures;
@@ -31,36 +50,28 @@ std::vector<Picture> LoadCorpus(const char* symbology, const char* prefix) {
     for (const fs::path& folder : folders) {
         if (!fs::is_directory(folder))
             continue;
-        for (const auto& entry : fs::directory_iterator(folder)) {
-            if (entry.path().extension() != ".png")
-                continue;
-            lisomat::IMG colour = lisomat::OpenGraphFile(entry.path().c_str());
-            if (colour.Valid != 1)
-                continue;
-            lisomat::IMG gray = lisomat::Img24To8(colour);
-            lisomat::DeleteImg(colour);
-            Picture p{gray.Width, gray.Height, {}};
-            p.pixels.resize(static_cast<size_t>(p.width) * p.height);
-            for (int y = 0; y < p.height; ++y)
-                std::memcpy(&p.pixels[static_cast<size_t>(y) * p.width],
-                            gray.Data + static_cast<size_t>(p.height - 1 - y) * gray.LineBytes,
-                            static_cast<size_t>(p.width));
-            lisomat::DeleteImg(gray);
-            pictures.push_back(std::move(p));
-        }
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (Picture p; entry.path().extension() == ".png" && LoadPicture(entry.path(), p))
+                pictures.push_back(std::move(p));
     }
     return pictures;
 }
 
-// Argument 0: the Data Matrix pictures; 1: the Aztec pictures.
-void BM_ReadCorpusPicture(benchmark::State& state) {
-    static const std::vector<Picture> sets[2] = {LoadCorpus("datamatrix", "dm-"),
-                                                 LoadCorpus("aztec", "az-")};
-    const std::vector<Picture>& pictures = sets[state.range(0) != 0 ? 1 : 0];
-    if (pictures.empty()) {
-        state.SkipWithError("no corpus");
-        return;
-    }
+// The pictures named one a line in the file that TESSEL_BENCH_PICTURES names (a generated
+// set, say, or one slow picture to profile).
+std::vector<Picture> LoadListed() {
+    std::vector<Picture> pictures;
+    const char* list = std::getenv("TESSEL_BENCH_PICTURES");
+    if (list == nullptr)
+        return pictures;
+    std::ifstream in(list);
+    for (std::string line; std::getline(in, line);)
+        if (Picture p; !line.empty() && LoadPicture(line, p))
+            pictures.push_back(std::move(p));
+    return pictures;
+}
+
+void ReadAll(benchmark::State& state, const std::vector<Picture>& pictures) {
     tessel::READ_OPTIONS options;
     size_t symbols = 0;
     for (auto _ : state)
@@ -76,10 +87,32 @@ void BM_ReadCorpusPicture(benchmark::State& state) {
     state.counters["symbols_per_picture"] =
         static_cast<double>(symbols) / (count * static_cast<double>(state.iterations()));
 }
+
+// Argument 0: the Data Matrix pictures; 1: the Aztec pictures.
+void BM_ReadCorpusPicture(benchmark::State& state) {
+    static const std::vector<Picture> sets[2] = {LoadCorpus("datamatrix", "dm-"),
+                                                 LoadCorpus("aztec", "az-")};
+    const std::vector<Picture>& pictures = sets[state.range(0) != 0 ? 1 : 0];
+    if (pictures.empty()) {
+        state.SkipWithError("no corpus");
+        return;
+    }
+    ReadAll(state, pictures);
+}
 BENCHMARK(BM_ReadCorpusPicture)
     ->ArgName("datamatrix_aztec")
     ->DenseRange(0, 1)
     ->Unit(benchmark::kMillisecond);
+
+void BM_ReadListedPictures(benchmark::State& state) {
+    static const std::vector<Picture> pictures = LoadListed();
+    if (pictures.empty()) {
+        state.SkipWithError("TESSEL_BENCH_PICTURES names no list of pictures");
+        return;
+    }
+    ReadAll(state, pictures);
+}
+BENCHMARK(BM_ReadListedPictures)->Unit(benchmark::kMillisecond);
 
 // Pictures of 1600 x 1200 without a symbol, where a reader does all its work for nothing:
 // blank, noise, a smooth shaded scene with grain (a photograph's background), a grille.

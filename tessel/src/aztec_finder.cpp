@@ -55,10 +55,19 @@ bool EvenRuns(std::span<const int> runs, double& mean) {
                        [&](int r) { return r >= 0.5 * mean - 0.5 && r <= 1.6 * mean + 0.5; });
 }
 
+// The runs' variance relative to their squared mean: near 0 across a bullseye's rings.
+double Spread(std::span<const int> runs, double mean) {
+    double sum = 0;
+    for (int r : runs)
+        sum += (r - mean) * (r - mean);
+    return sum / (static_cast<double>(runs.size()) * mean * mean);
+}
+
 // The seven central runs (rings 3 to 3 through the centre module) along a line through
-// (x, y); the centre run's middle is returned as an offset along the line.
+// (x, y); the centre run's middle is returned as an offset along the line, and their Spread
+// added to spread.
 bool CrossesRings(const BIT_MATRIX& bits, int x, int y, int dx, int dy, double& mean,
-                  double& middle, int maxRun) {
+                  double& middle, double& spread, int maxRun) {
     const std::vector<int> ahead = RunsFrom(bits, x, y, dx, dy, 3, maxRun);
     const std::vector<int> back = RunsFrom(bits, x, y, -dx, -dy, 3, maxRun);
     if (ahead.size() < 4 || back.size() < 4)
@@ -68,6 +77,7 @@ bool CrossesRings(const BIT_MATRIX& bits, int x, int y, int dx, int dy, double& 
     if (!EvenRuns(runs, mean))
         return false;
     middle = (ahead[0] - back[0]) / 2.0;
+    spread += Spread(runs, mean);
     return true;
 }
 
@@ -585,21 +595,21 @@ std::vector<AZ_CANDIDATE> FindBullseyes(const BIT_MATRIX& bits) {
             if (refused.Covers(cx0, y))
                 continue;
             // The column through the row's centre, then the row again through the column's.
-            double colMean = 0, middle = 0;
+            double colMean = 0, middle = 0, spread = 0;
             // A tilt may stretch the rings threefold from one direction to another, and a run
             // may reach 1.6 times their mean (EvenRuns).
             const int maxRun = static_cast<int>(5 * rowMean) + 4;
-            if (!CrossesRings(bits, cx0, y, 0, 1, colMean, middle, maxRun))
+            if (!CrossesRings(bits, cx0, y, 0, 1, colMean, middle, spread, maxRun))
                 continue;
             const int cy = y + static_cast<int>(std::lround(middle));
             double rowMean2 = 0, middleX = 0;
-            if (!CrossesRings(bits, cx0, cy, 1, 0, rowMean2, middleX, maxRun))
+            if (!CrossesRings(bits, cx0, cy, 1, 0, rowMean2, middleX, spread, maxRun))
                 continue;
             const int cx = cx0 + static_cast<int>(std::lround(middleX));
             const double module = (rowMean2 + colMean) / 2;
             double d1 = 0, d2 = 0, ignored = 0;
-            if (!CrossesRings(bits, cx, cy, 1, 1, d1, ignored, maxRun) ||
-                !CrossesRings(bits, cx, cy, 1, -1, d2, ignored, maxRun)) {
+            if (!CrossesRings(bits, cx, cy, 1, 1, d1, ignored, spread, maxRun) ||
+                !CrossesRings(bits, cx, cy, 1, -1, d2, ignored, spread, maxRun)) {
                 refused.Add(cx, cy, rowMean2, colMean);
                 continue;
             }
@@ -610,7 +620,7 @@ std::vector<AZ_CANDIDATE> FindBullseyes(const BIT_MATRIX& bits) {
                 refused.Add(cx, cy, rowMean2, colMean);
                 continue;
             }
-            found.push_back({{cx + 0.5, cy + 0.5}, module});
+            found.push_back({{cx + 0.5, cy + 0.5}, module, spread});
             if (found.size() >= 64)
                 return found;
         }
@@ -747,7 +757,13 @@ std::optional<FOUND_SYMBOL> ReadAztecAt(const FINDER_INPUT& input, const AZ_CAND
 }
 
 void FindAztec(const FINDER_INPUT& input, std::vector<FOUND_SYMBOL>& found) {
-    for (const AZ_CANDIDATE& candidate : FindBullseyes(input.Bits)) {
+    // The most even rings first: a symbol read early covers the false candidates that its
+    // own data layers show, and they are skipped.
+    std::vector<AZ_CANDIDATE> candidates = FindBullseyes(input.Bits);
+    std::stable_sort(
+        candidates.begin(), candidates.end(),
+        [](const AZ_CANDIDATE& a, const AZ_CANDIDATE& b) { return a.Spread < b.Spread; });
+    for (const AZ_CANDIDATE& candidate : candidates) {
         const POINT centre = static_cast<double>(input.Scale) * candidate.Centre;
         if (std::any_of(found.begin(), found.end(),
                         [&](const FOUND_SYMBOL& s) { return Covers(s, centre); }))

@@ -29,11 +29,12 @@ class PLANE_MAP {
     std::array<double, 9> h{};
 };
 
-// A bullseye candidate in working-picture pixels: its centre and the module size seen along
-// the row that found it.
+// A bullseye candidate in working-picture pixels: its centre, the module size seen along
+// the row that found it, and how unevenly the runs across its rings fall (0: all equal).
 struct AZ_CANDIDATE {
     POINT Centre;
     double Module = 0;
+    double Spread = 0;
 };
 
 // Centres whose rows, columns and diagonals cross the bullseye's rings in equal runs.
