@@ -19,18 +19,25 @@ struct RUN {
 };
 
 // Run lengths from a pixel along an integer step: the first is the rest of the start
-// pixel's run (the start included), then up to `count` further runs. Fewer when the
-// picture ends first or a run grows longer than maxRun (no ring is that wide: along a stripe
-// the walk would otherwise cross the whole picture).
-std::vector<int> RunsFrom(const BIT_MATRIX& bits, int x, int y, int dx, int dy, int count,
-                          int maxRun) {
-    std::vector<int> runs;
-    bool colour = bits.Dark(x, y);
+// pixel's run (the start included), then up to three further runs. Fewer when the picture
+// ends first or a run grows longer than maxRun (no ring is that wide: along a stripe the walk
+// would otherwise cross the whole picture).
+struct RUNS {
+    std::array<int, 4> Length{};
+    int Count = 0;
+};
+RUNS RunsFrom(const BIT_MATRIX& bits, int x, int y, int dx, int dy, int maxRun) {
+    RUNS runs;
+    if (x < 0 || y < 0 || x >= bits.Width || y >= bits.Height)
+        return runs;
+    const uint8_t* at = bits.Bits.data() + static_cast<std::ptrdiff_t>(y) * bits.Width + x;
+    const std::ptrdiff_t step = static_cast<std::ptrdiff_t>(dy) * bits.Width + dx;
+    bool colour = *at != 0;
     int length = 0;
     while (x >= 0 && y >= 0 && x < bits.Width && y < bits.Height) {
-        if (bits.Dark(x, y) != colour) {
-            runs.push_back(length);
-            if (static_cast<int>(runs.size()) > count)
+        if ((*at != 0) != colour) {
+            runs.Length[static_cast<size_t>(runs.Count++)] = length;
+            if (runs.Count == 4)
                 return runs;
             colour = !colour;
             length = 0;
@@ -39,6 +46,7 @@ std::vector<int> RunsFrom(const BIT_MATRIX& bits, int x, int y, int dx, int dy, 
             return runs;
         x += dx;
         y += dy;
+        at += step;
     }
     return runs; // the last run reaches the edge: not a complete run
 }
@@ -68,10 +76,14 @@ double Spread(std::span<const int> runs, double mean) {
 // added to spread.
 bool CrossesRings(const BIT_MATRIX& bits, int x, int y, int dx, int dy, double& mean,
                   double& middle, double& spread, int maxRun) {
-    const std::vector<int> ahead = RunsFrom(bits, x, y, dx, dy, 3, maxRun);
-    const std::vector<int> back = RunsFrom(bits, x, y, -dx, -dy, 3, maxRun);
-    if (ahead.size() < 4 || back.size() < 4)
+    const RUNS aheadRuns = RunsFrom(bits, x, y, dx, dy, maxRun);
+    if (aheadRuns.Count < 4)
         return false;
+    const RUNS backRuns = RunsFrom(bits, x, y, -dx, -dy, maxRun);
+    if (backRuns.Count < 4)
+        return false;
+    const auto& ahead = aheadRuns.Length;
+    const auto& back = backRuns.Length;
     const int runs[7] = {back[3],  back[2],  back[1], back[0] + ahead[0] - 1,
                          ahead[1], ahead[2], ahead[3]};
     if (!EvenRuns(runs, mean))
@@ -572,10 +584,11 @@ std::vector<AZ_CANDIDATE> FindBullseyes(const BIT_MATRIX& bits) {
     std::vector<RUN> runs;
     for (int y = 0; y < bits.Height; ++y) {
         runs.clear();
+        const uint8_t* row = bits.Bits.data() + static_cast<std::ptrdiff_t>(y) * bits.Width;
         for (int x = 0; x < bits.Width;) {
-            const bool dark = bits.Dark(x, y);
+            const bool dark = row[x] != 0;
             int end = x + 1;
-            while (end < bits.Width && bits.Dark(end, y) == dark)
+            while (end < bits.Width && (row[end] != 0) == dark)
                 ++end;
             runs.push_back({x, end - x, dark});
             x = end;

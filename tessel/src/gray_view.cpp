@@ -16,20 +16,6 @@ GRAY_VIEW GRAY_VIEW::Window(int left, int top, int right, int bottom) const {
             Stride};
 }
 
-double GRAY_VIEW::Sample(double x, double y) const {
-    const double fx = std::clamp(x - 0.5, 0.0, Width - 1.0);
-    const double fy = std::clamp(y - 0.5, 0.0, Height - 1.0);
-    const int x0 = static_cast<int>(fx);
-    const int y0 = static_cast<int>(fy);
-    const int x1 = std::min(x0 + 1, Width - 1);
-    const int y1 = std::min(y0 + 1, Height - 1);
-    const double ax = fx - x0;
-    const double ay = fy - y0;
-    const double top = At(x0, y0) + ax * (At(x1, y0) - At(x0, y0));
-    const double bottom = At(x0, y1) + ax * (At(x1, y1) - At(x0, y1));
-    return top + ay * (bottom - top);
-}
-
 GRAY_IMAGE Downscale(const GRAY_VIEW& source, int factor) {
     GRAY_IMAGE out;
     if (source.Empty() || factor < 1)

@@ -3,6 +3,7 @@
 // covers [x, x + 1) x [y, y + 1), so its centre lies at (x + 0.5, y + 0.5).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -20,7 +21,21 @@ struct GRAY_VIEW {
     // The sub-rectangle [left, right) x [top, bottom), clipped to the picture.
     GRAY_VIEW Window(int left, int top, int right, int bottom) const;
     // Bilinear interpolation at a continuous point; outside points take the nearest edge.
-    double Sample(double x, double y) const;
+    // Inline: the finders call it for every module of every trial placement.
+    double Sample(double x, double y) const {
+        const double fx = std::clamp(x - 0.5, 0.0, Width - 1.0);
+        const double fy = std::clamp(y - 0.5, 0.0, Height - 1.0);
+        const int x0 = static_cast<int>(fx);
+        const int y0 = static_cast<int>(fy);
+        const int x1 = std::min(x0 + 1, Width - 1);
+        const uint8_t* row0 = Pixels + static_cast<std::ptrdiff_t>(y0) * Stride;
+        const uint8_t* row1 = y0 + 1 < Height ? row0 + Stride : row0;
+        const double ax = fx - x0;
+        const double ay = fy - y0;
+        const double top = row0[x0] + ax * (row0[x1] - row0[x0]);
+        const double bottom = row1[x0] + ax * (row1[x1] - row1[x0]);
+        return top + ay * (bottom - top);
+    }
 };
 
 struct GRAY_IMAGE {
