@@ -14,10 +14,12 @@ struct FINDER_ENTRY {
     FINDER Find;
 };
 
-// The symbologies' finders, each run over every binarisation.
+// The symbologies' finders, each run over every binarisation. Aztec first: its bullseyes are
+// found by one scan of the rows, and a symbol read covers its data layers, whose dark blobs
+// the Data Matrix finder would otherwise take one by one for finder patterns.
 constexpr FINDER_ENTRY kFinders[] = {
-    {kDataMatrix, FindDataMatrix},
     {kAztec, FindAztec},
+    {kDataMatrix, FindDataMatrix},
 };
 
 // Pictures above this many pixels are searched at a reduced size and sampled at full size.
