@@ -177,15 +177,17 @@ struct SYMBOL_VIEW {
     double Middle = 0; // the level between the bullseye's dark and light rings
     bool DarkIsLow = true;
 
+    // The mean of the module's centre and four points 0.2 modules diagonally off it. Within
+    // a module the map is as good as linear, so the four are offsets along its rates.
     double Level(double x, double y) const {
-        static constexpr double kAround[5][2] = {
-            {0, 0}, {-0.2, -0.2}, {0.2, -0.2}, {-0.2, 0.2}, {0.2, 0.2}};
-        double sum = 0;
-        for (const auto& d : kAround) {
-            const POINT p = Map.Map({x + d[0], y + d[1]});
-            sum += Picture->Sample(p.X, p.Y);
-        }
-        return sum / 5;
+        const PLANE_MAP::LOCAL local = Map.Local({x, y});
+        const POINT a = 0.2 * (local.AlongX + local.AlongY);
+        const POINT b = 0.2 * (local.AlongX - local.AlongY);
+        const POINT c = local.At;
+        return (Picture->Sample(c.X, c.Y) + Picture->Sample(c.X - a.X, c.Y - a.Y) +
+                Picture->Sample(c.X + b.X, c.Y + b.Y) + Picture->Sample(c.X - b.X, c.Y - b.Y) +
+                Picture->Sample(c.X + a.X, c.Y + a.Y)) /
+               5;
     }
     bool Inside(double x, double y) const {
         const POINT p = Map.Map({x, y});
@@ -576,6 +578,17 @@ POINT PLANE_MAP::Map(POINT p) const {
     if (std::abs(w) < 1e-12)
         return {-1e9, -1e9};
     return {(h[0] * p.X + h[1] * p.Y + h[2]) / w, (h[3] * p.X + h[4] * p.Y + h[5]) / w};
+}
+
+PLANE_MAP::LOCAL PLANE_MAP::Local(POINT p) const {
+    const double w = h[6] * p.X + h[7] * p.Y + h[8];
+    if (std::abs(w) < 1e-12)
+        return {{-1e9, -1e9}, {}, {}};
+    const double x = (h[0] * p.X + h[1] * p.Y + h[2]) / w;
+    const double y = (h[3] * p.X + h[4] * p.Y + h[5]) / w;
+    return {{x, y},
+            {(h[0] - x * h[6]) / w, (h[3] - y * h[6]) / w},
+            {(h[1] - x * h[7]) / w, (h[4] - y * h[7]) / w}};
 }
 
 std::vector<AZ_CANDIDATE> FindBullseyes(const BIT_MATRIX& bits) {

@@ -23,6 +23,11 @@ class PLANE_MAP {
     // the pairs are degenerate.
     static std::optional<PLANE_MAP> Fit(std::span<const POINT> from, std::span<const POINT> to);
     POINT Map(POINT p) const;
+    // The map near p to first order: p's image and the image's rates along x and along y.
+    struct LOCAL {
+        POINT At, AlongX, AlongY;
+    };
+    LOCAL Local(POINT p) const;
     std::optional<PLANE_MAP> Inverse() const;
 
   private:
