@@ -21,10 +21,41 @@ FileOutcome LostPage(const BatchFile& file, std::size_t pagesDone, TaskEnd end,
     return outcome;
 }
 
+// One file read in this process: nothing is left to go on with should the reading die, so a
+// worker process would only cost its fork. The guard keeps the lost page's report ready.
+void ReadGuarded(const BatchFile& file, FileReader& reader, const ReadingSetup& setup,
+                 int timeoutMs, const OutcomeSink& sink, const LastWordsFor& lastWords) {
+    SignalGuard guard(timeoutMs);
+    std::size_t pagesDone = 0;
+    const auto lost = [&](TaskEnd end) {
+        return LostPage(file, pagesDone, end, setup, reader.Modules());
+    };
+    const auto prepare = [&] {
+        guard.SetLastWords(lastWords(lost(TaskEnd::Crashed)), lastWords(lost(TaskEnd::TimedOut)));
+    };
+    prepare();
+    try {
+        reader.Read(file.Path, file.Shown, [&](const FileOutcome& outcome) {
+            sink(outcome);
+            ++pagesDone;
+            prepare();
+            guard.RestartClock();
+        });
+    } catch (...) {
+        // A worker dies of what escapes the reader; so does this reading.
+        sink(lost(TaskEnd::Crashed));
+    }
+}
+
 } // namespace
 
 void ReadFiles(const std::vector<BatchFile>& files, FileReader& reader, const ReadingSetup& setup,
-               const SupervisorOptions& options, const OutcomeSink& sink) {
+               const SupervisorOptions& options, const OutcomeSink& sink,
+               const LastWordsFor& lastWords) {
+    if (files.size() == 1) {
+        ReadGuarded(files.front(), reader, setup, options.TimeoutMs, sink, lastWords);
+        return;
+    }
     const TaskRunner runner = [&](std::size_t index, const FrameSender& send) {
         reader.Read(files[index].Path, files[index].Shown,
                     [&](const FileOutcome& outcome) { send(SerializeOutcome(outcome)); });

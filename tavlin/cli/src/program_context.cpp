@@ -75,9 +75,14 @@ std::vector<int> ChooseReadingModules(ModuleTable& modules, int active, const st
     return ChooseModules(modules, name, exportName, error);
 }
 
+std::string ErrorLine(const std::string& message) {
+    return "tavlin-cli: " + message + "\n";
+}
+
 void PrintError(const std::string& message) {
     const std::lock_guard<std::mutex> lock(OutputLock());
-    std::fprintf(stderr, "tavlin-cli: %s\n", message.c_str());
+    const std::string line = ErrorLine(message);
+    std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
 }
 

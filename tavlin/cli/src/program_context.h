@@ -43,5 +43,7 @@ std::vector<int> ChooseReadingModules(ModuleTable& modules, int active, const st
 // Messages to standard error share one lock with picture loading, which silences the
 // standard error stream while a picture is decoded.
 void PrintError(const std::string& message);
+// The line PrintError writes.
+std::string ErrorLine(const std::string& message);
 
 } // namespace tavlin::cli

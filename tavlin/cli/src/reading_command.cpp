@@ -51,6 +51,27 @@ std::string Label(const FileOutcome& outcome) {
                             : outcome.File;
 }
 
+// What printing an outcome writes to standard output (Out) and standard error (Err).
+LastWords Rendered(const FileOutcome& outcome, bool labelled, const ReadingOptions& given) {
+    LastWords words;
+    if (outcome.Status != FileStatus::Read)
+        words.Err = ErrorLine(OutcomeProblem(outcome, Label(outcome)));
+    if (given.Json)
+        words.Out = OutcomeJson(outcome) + "\n";
+    else if (outcome.Status == FileStatus::Read)
+        words.Out = OutcomeText(outcome, labelled ? Label(outcome) : std::string(), given.Raw);
+    return words;
+}
+
+// The exit status of the run once this outcome is reported.
+int StatusAfter(int status, const FileOutcome& outcome) {
+    if (outcome.Status == FileStatus::Unreadable)
+        return kExitUsage;
+    if (outcome.Status == FileStatus::NotRead && status == kExitAllRead)
+        return kExitSomeNotRead;
+    return status;
+}
+
 // "[done/total]" on standard error, rewritten in place, when it is a terminal.
 class Progress {
   public:
@@ -111,26 +132,30 @@ int RunReadingCommand(const CommandLine& line) {
     int status = kExitAllRead;
     std::size_t outcomes = 0;
     Progress progress(files->size());
-    const OutcomeSink print = [&](const FileOutcome& outcome) {
+    const auto render = [&](const FileOutcome& outcome) {
         const bool labelled = files->size() > 1 || outcome.Page > 0 || outcome.Symbols.size() > 1;
+        return Rendered(outcome, labelled, given);
+    };
+    const OutcomeSink print = [&](const FileOutcome& outcome) {
+        const LastWords words = render(outcome);
         progress.Clear(); // standard output may share the terminal
-        if (outcome.Status != FileStatus::Read)
-            PrintError(OutcomeProblem(outcome, Label(outcome)));
-        if (given.Json) {
-            std::printf("%s\n", OutcomeJson(outcome).c_str());
-        } else if (outcome.Status == FileStatus::Read) {
-            const std::string text =
-                OutcomeText(outcome, labelled ? Label(outcome) : std::string(), given.Raw);
-            std::fwrite(text.data(), 1, text.size(), stdout);
+        if (!words.Err.empty()) {
+            const std::lock_guard<std::mutex> lock(OutputLock());
+            std::fwrite(words.Err.data(), 1, words.Err.size(), stderr);
+            std::fflush(stderr);
         }
+        std::fwrite(words.Out.data(), 1, words.Out.size(), stdout);
         std::fflush(stdout);
-        if (outcome.Status == FileStatus::Unreadable)
-            status = kExitUsage;
-        else if (outcome.Status == FileStatus::NotRead && status == kExitAllRead)
-            status = kExitSomeNotRead;
+        status = StatusAfter(status, outcome);
         progress.Update(++outcomes);
     };
-    ReadFiles(*files, reader, setup, {JobCount(given, files->size()), given.TimeoutMs}, print);
+    const LastWordsFor lastWords = [&](const FileOutcome& lost) {
+        LastWords words = render(lost);
+        words.Status = StatusAfter(status, lost);
+        return words;
+    };
+    ReadFiles(*files, reader, setup, {JobCount(given, files->size()), given.TimeoutMs}, print,
+              lastWords);
     return status;
 }
 

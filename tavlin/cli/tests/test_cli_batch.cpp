@@ -220,6 +220,43 @@ TEST(CliBatch, EveryPageOfAMultiPageTiffIsReportedWithItsNumber) {
     EXPECT_NE(text.Err.find(tiff + " (page 2): not read"), std::string::npos) << text.Err;
 }
 
+// A lone file is read without a worker process; a page lost there to a crash or the time
+// limit must still be reported as a worker's supervisor reports it, pages before it kept.
+TEST(CliBatch, ALoneFileLostToACrashOrTheTimeLimitIsReportedAsInABatch) {
+    const UnrulyWorkDir work;
+    const std::string tiff = work.Path() + "/crash-on-page-2.tif";
+    const char* mode = "w";
+    for (const int width : {10, 13}) {
+        PIX* page = pixCreate(width, 8, 8);
+        pixSetAll(page);
+        ASSERT_EQ(pixWriteTiff(tiff.c_str(), page, IFF_TIFF_ZIP, mode), 0);
+        pixDestroy(&page);
+        mode = "a";
+    }
+    const std::string fine = work.Picture(11), hang = work.Picture(17);
+    for (const std::string& lone : {tiff, hang}) {
+        const RunResult alone = RunUnruly(work, {"--timeout-ms", "700", lone});
+        const RunResult batch = RunUnruly(work, {"--timeout-ms", "700", "--jobs", "1", fine, lone});
+        EXPECT_EQ(alone.Status, 1) << alone.Err;
+        EXPECT_EQ(batch.Status, 1) << batch.Err;
+        std::vector<std::string> aloneLines = alone.OutLines(), batchLines = batch.OutLines();
+        ASSERT_EQ(batchLines.size(), aloneLines.size() + 1) << batch.Out;
+        for (std::size_t i = 0; i < aloneLines.size(); ++i)
+            EXPECT_EQ(WithoutMs(aloneLines[i]), WithoutMs(batchLines[i + 1])) << lone;
+        EXPECT_EQ(alone.Err, batch.Err);
+        EXPECT_NE(alone.Err.find(lone == tiff ? tiff + " (page 2): not read: The module failed"
+                                              : hang + ": not read: The reading took longer"),
+                  std::string::npos)
+            << alone.Err;
+    }
+    const auto lines = JsonLines(RunUnruly(work, {tiff}));
+    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_TRUE(lines[0] && lines[1]);
+    EXPECT_EQ((*lines[0])["text"].String(), "W10x8");
+    EXPECT_EQ((*lines[1])["result"].Number(), -10);
+    EXPECT_EQ((*lines[1])["page"].Number(), 2);
+}
+
 #if TAVLIN_HEAVY_TESTS
 // A list far longer than a command line, of real corpus pictures read by the real modules.
 TEST(CliBatch, TenThousandLineListIsReadInOrderWithTheSameResultsAsSingleRuns) {
