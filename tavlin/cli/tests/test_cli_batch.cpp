@@ -220,9 +220,10 @@ TEST(CliBatch, EveryPageOfAMultiPageTiffIsReportedWithItsNumber) {
     EXPECT_NE(text.Err.find(tiff + " (page 2): not read"), std::string::npos) << text.Err;
 }
 
-// A lone file is read without a worker process; a page lost there to a crash or the time
-// limit must still be reported as a worker's supervisor reports it, pages before it kept.
-TEST(CliBatch, ALoneFileLostToACrashOrTheTimeLimitIsReportedAsInABatch) {
+// A lone file is read without a worker process; a page lost there to a crash, a module's
+// exit() or the time limit must still be reported as a worker's supervisor reports it, pages
+// before it kept.
+TEST(CliBatch, ALoneFileLostToACrashAnExitOrTheTimeLimitIsReportedAsInABatch) {
     const UnrulyWorkDir work;
     const std::string tiff = work.Path() + "/crash-on-page-2.tif";
     const char* mode = "w";
@@ -233,8 +234,8 @@ TEST(CliBatch, ALoneFileLostToACrashOrTheTimeLimitIsReportedAsInABatch) {
         pixDestroy(&page);
         mode = "a";
     }
-    const std::string fine = work.Picture(11), hang = work.Picture(17);
-    for (const std::string& lone : {tiff, hang}) {
+    const std::string fine = work.Picture(11), hang = work.Picture(17), quit = work.Picture(23);
+    for (const std::string& lone : {tiff, hang, quit}) {
         const RunResult alone = RunUnruly(work, {"--timeout-ms", "700", lone});
         const RunResult batch = RunUnruly(work, {"--timeout-ms", "700", "--jobs", "1", fine, lone});
         EXPECT_EQ(alone.Status, 1) << alone.Err;
@@ -244,10 +245,10 @@ TEST(CliBatch, ALoneFileLostToACrashOrTheTimeLimitIsReportedAsInABatch) {
         for (std::size_t i = 0; i < aloneLines.size(); ++i)
             EXPECT_EQ(WithoutMs(aloneLines[i]), WithoutMs(batchLines[i + 1])) << lone;
         EXPECT_EQ(alone.Err, batch.Err);
-        EXPECT_NE(alone.Err.find(lone == tiff ? tiff + " (page 2): not read: The module failed"
-                                              : hang + ": not read: The reading took longer"),
-                  std::string::npos)
-            << alone.Err;
+        const std::string lost = lone == tiff   ? tiff + " (page 2): not read: The module failed"
+                                 : lone == hang ? hang + ": not read: The reading took longer"
+                                                : quit + ": not read: The module failed";
+        EXPECT_NE(alone.Err.find(lost), std::string::npos) << alone.Err;
     }
     const auto lines = JsonLines(RunUnruly(work, {tiff}));
     ASSERT_EQ(lines.size(), 2u);

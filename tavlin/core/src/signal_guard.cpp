@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <iterator>
 #include <stdexcept>
 
@@ -40,6 +41,12 @@ extern "C" void EndWithLastWords(int signal) {
     _exit(words.Status);
 }
 
+// A module that calls exit() ends the work as surely as a crash does.
+extern "C" void EndIfGuarding() {
+    if (guarding)
+        EndWithLastWords(0);
+}
+
 void SetTimer(int milliseconds) {
     itimerval timer{};
     timer.it_value.tv_sec = milliseconds / 1000;
@@ -71,6 +78,8 @@ SignalGuard::SignalGuard(int timeoutMs) : timeoutMs_(timeoutMs > 0 ? timeoutMs :
     if (guarding)
         throw std::logic_error("a signal guard is active already");
     guarding = true;
+    static const bool exitWatched = std::atexit(EndIfGuarding) == 0;
+    (void)exitWatched;
     ownStack_.ss_sp = new char[kOwnStackBytes];
     ownStack_.ss_size = kOwnStackBytes;
     ownStack_.ss_flags = 0;

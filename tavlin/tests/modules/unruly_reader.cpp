@@ -1,6 +1,7 @@
 // A stand-in module for batch tests that misbehaves on chosen pictures only, picked by the
 // picture's width so that the same picture misbehaves whichever worker reads it: 13 pixels
-// wide aborts the process, 17 wide never returns, 19 wide is not read (code 2); any other
+// wide aborts the process, 17 wide never returns, 19 wide is not read (code 2), 23 wide
+// ends the process with exit(0); any other
 // picture is read as "W<width>x<height>" with its corners at the picture's corners.
 #include <unistd.h>
 
@@ -15,6 +16,7 @@ namespace {
 constexpr int kAbortWidth = 13;
 constexpr int kHangWidth = 17;
 constexpr int kNotReadWidth = 19;
+constexpr int kExitWidth = 23;
 
 constexpr contract::MessageRow kMessages[] = {
     {2, "\xcd\xe5 \xed\xe0\xe9\xe4\xe5\xed\xee", "Not found"}, // "Не найдено"
@@ -41,6 +43,8 @@ MODULE_EXPORT int Recognize(lisomat::IMG picture, int, int, int right, int botto
         lisomat::DeleteByte(picture.Data);
     if (width == kAbortWidth)
         std::abort();
+    if (width == kExitWidth)
+        std::exit(0);
     while (width == kHangWidth)
         pause();
     if (width == kNotReadWidth)

@@ -22,8 +22,9 @@ struct LastWords {
     int Status = 1;
 };
 
-// While it lives, fatal signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS) end the
-// process with the crash words, and the time limit's expiry with the time-out words. Handlers
+// While it lives, fatal signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS) and a call
+// of exit() end the process with the crash words, and the time limit's expiry with the
+// time-out words. Handlers
 // run on a stack of their own, so that a stack overflow is caught too. One guard at a time;
 // the previous handlers come back when it ends.
 class SignalGuard {
