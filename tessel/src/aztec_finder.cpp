@@ -30,12 +30,13 @@ RUNS RunsFrom(const BIT_MATRIX& bits, int x, int y, int dx, int dy, int maxRun) 
     RUNS runs;
     if (x < 0 || y < 0 || x >= bits.Width || y >= bits.Height)
         return runs;
-    const uint8_t* at = bits.Bits.data() + static_cast<std::ptrdiff_t>(y) * bits.Width + x;
+    const uint8_t* pixels = bits.Bits.data();
+    std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * bits.Width + x;
     const std::ptrdiff_t step = static_cast<std::ptrdiff_t>(dy) * bits.Width + dx;
-    bool colour = *at != 0;
+    bool colour = pixels[at] != 0;
     int length = 0;
     while (x >= 0 && y >= 0 && x < bits.Width && y < bits.Height) {
-        if ((*at != 0) != colour) {
+        if ((pixels[at] != 0) != colour) {
             runs.Length[static_cast<size_t>(runs.Count++)] = length;
             if (runs.Count == 4)
                 return runs;

@@ -102,4 +102,13 @@ POINT HOMOGRAPHY::Map(double u, double v) const {
     return {(m[0] * u + m[1] * v + m[2]) / w, (m[3] * u + m[4] * v + m[5]) / w};
 }
 
+HOMOGRAPHY::LOCAL HOMOGRAPHY::Local(double u, double v) const {
+    const double w = m[6] * u + m[7] * v + m[8];
+    const double x = (m[0] * u + m[1] * v + m[2]) / w;
+    const double y = (m[3] * u + m[4] * v + m[5]) / w;
+    return {{x, y},
+            {(m[0] - x * m[6]) / w, (m[3] - y * m[6]) / w},
+            {(m[1] - x * m[7]) / w, (m[4] - y * m[7]) / w}};
+}
+
 } // namespace tessel

@@ -57,6 +57,11 @@ class HOMOGRAPHY {
   public:
     static std::optional<HOMOGRAPHY> SquareToQuad(const std::array<POINT, 4>& quad);
     POINT Map(double u, double v) const;
+    // The map near (u, v) to first order: the image and its rates along u and along v.
+    struct LOCAL {
+        POINT At, AlongU, AlongV;
+    };
+    LOCAL Local(double u, double v) const;
 
   private:
     std::array<double, 9> m{};

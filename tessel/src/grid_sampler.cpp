@@ -23,19 +23,29 @@ POINT GRID_SAMPLER::Inside(int row, int column, double u, double v) const {
     return transform.Map((column + u) / columns, (row + v) / rows);
 }
 
+HOMOGRAPHY::LOCAL GRID_SAMPLER::Around(int row, int column) const {
+    HOMOGRAPHY::LOCAL local = transform.Local((column + 0.5) / columns, (row + 0.5) / rows);
+    local.AlongU = (1.0 / columns) * local.AlongU;
+    local.AlongV = (1.0 / rows) * local.AlongV;
+    return local;
+}
+
 std::vector<double> SampleLevels(const GRAY_VIEW& picture, const GRID_SAMPLER& sampler, int rows,
                                  int columns) {
-    static constexpr double kAround[5][2] = {
-        {0.5, 0.5}, {0.3, 0.3}, {0.7, 0.3}, {0.3, 0.7}, {0.7, 0.7}};
     std::vector<double> levels(static_cast<size_t>(rows) * columns);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
-            double sum = 0;
-            for (const auto& uv : kAround) {
-                const POINT p = sampler.Inside(r, c, uv[0], uv[1]);
-                sum += picture.Sample(p.X, p.Y);
-            }
-            levels[static_cast<size_t>(r) * columns + c] = sum / 5;
+            // Within a module the map is as good as linear: the four points around the centre
+            // are offsets along its rates.
+            const HOMOGRAPHY::LOCAL local = sampler.Around(r, c);
+            const POINT a = 0.2 * (local.AlongU + local.AlongV);
+            const POINT b = 0.2 * (local.AlongU - local.AlongV);
+            const POINT m = local.At;
+            levels[static_cast<size_t>(r) * columns + c] =
+                (picture.Sample(m.X, m.Y) + picture.Sample(m.X - a.X, m.Y - a.Y) +
+                 picture.Sample(m.X + b.X, m.Y + b.Y) + picture.Sample(m.X - b.X, m.Y - b.Y) +
+                 picture.Sample(m.X + a.X, m.Y + a.Y)) /
+                5;
         }
     return levels;
 }

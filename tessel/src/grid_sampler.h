@@ -26,6 +26,8 @@ class GRID_SAMPLER {
     POINT Centre(int row, int column) const;
     // A point inside module (row, column), u and v from 0 to 1 across it.
     POINT Inside(int row, int column, double u, double v) const;
+    // The centre of module (row, column) and the picture's steps across one module.
+    HOMOGRAPHY::LOCAL Around(int row, int column) const;
 
   private:
     HOMOGRAPHY transform;
