@@ -295,27 +295,40 @@ bool PlaceAnchor(const SYMBOL_VIEW& view, aztec::Shape shape, const aztec::Orien
         }
         return known;
     };
-    double best = -1;
-    double bestDx = 0, bestDy = 0;
-    for (int sy = -kSteps; sy <= kSteps; ++sy)
-        for (int sx = -kSteps; sx <= kSteps; ++sx) {
-            double score = 0;
-            for (const auto& [p, v] : fixed) {
-                const double l = level(p, sx, sy);
-                if (l == kOutside) {
-                    score = -1e9;
-                    break;
-                }
-                const double d = (l - view.Middle) * (view.DarkIsLow ? -1 : 1);
-                score += v == 1 ? d : -d;
-            }
-            score -= 0.01 * (sx * sx + sy * sy); // ties go to the unmoved place
-            if (score > best) {
-                best = score;
-                bestDx = 0.25 * sx;
-                bestDy = 0.25 * sy;
-            }
+    const auto score = [&](int sx, int sy) {
+        double sum = 0;
+        for (const auto& [p, v] : fixed) {
+            const double l = level(p, sx, sy);
+            if (l == kOutside)
+                return -1e9;
+            const double d = (l - view.Middle) * (view.DarkIsLow ? -1 : 1);
+            sum += v == 1 ? d : -d;
         }
+        return sum - 0.01 * (sx * sx + sy * sy); // ties go to the unmoved place
+    };
+    // Coarse to fine: the score changes smoothly over a module's width (each level averages
+    // points 0.2 modules apart), so the best half-module shift lies next to the best of all;
+    // its quarter-module neighbours settle it. A quarter of the lattice is sampled.
+    double best = -1;
+    int bestX = 0, bestY = 0;
+    for (int sy = -kSteps + 1; sy <= kSteps - 1; sy += 2)
+        for (int sx = -kSteps + 1; sx <= kSteps - 1; sx += 2)
+            if (const double s = score(sx, sy); s > best) {
+                best = s;
+                bestX = sx;
+                bestY = sy;
+            }
+    const int coarseX = bestX, coarseY = bestY;
+    for (int sy = coarseY - 1; sy <= coarseY + 1; ++sy)
+        for (int sx = coarseX - 1; sx <= coarseX + 1; ++sx)
+            if ((sx != coarseX || sy != coarseY) && std::abs(sx) <= kSteps &&
+                std::abs(sy) <= kSteps)
+                if (const double s = score(sx, sy); s > best) {
+                    best = s;
+                    bestX = sx;
+                    bestY = sy;
+                }
+    const double bestDx = 0.25 * bestX, bestDy = 0.25 * bestY;
     if (best <= 0)
         return false;
     from.push_back({static_cast<double>(at.x), static_cast<double>(at.y)});
