@@ -402,14 +402,18 @@ std::optional<FOUND_SYMBOL> Found(const SYMBOL_VIEW& view, const aztec::SymbolRe
 // therefore highest on the true grid.
 double Sharpness(const SYMBOL_VIEW& view, int inner, int outer) {
     double sum = 0;
-    for (int y = -outer; y <= outer; ++y)
-        for (int x = -outer; x <= outer; ++x) {
-            if (std::max(std::abs(x), std::abs(y)) < inner)
-                continue;
-            // A symbol may fill the picture: points off its edge take the edge's level.
-            const POINT p = view.Map.Map({static_cast<double>(x), static_cast<double>(y)});
-            sum += std::abs(view.Picture->Sample(p.X, p.Y) - view.Middle);
+    // A symbol may fill the picture: points off its edge take the edge's level.
+    const auto add = [&](int, POINT p) {
+        sum += std::abs(view.Picture->Sample(p.X, p.Y) - view.Middle);
+    };
+    for (int y = -outer; y <= outer; ++y) {
+        if (std::abs(y) >= inner) {
+            view.Map.MapRow(y, -outer, outer, add);
+        } else {
+            view.Map.MapRow(y, -outer, -inner, add);
+            view.Map.MapRow(y, inner, outer, add);
         }
+    }
     return sum;
 }
 
@@ -437,7 +441,7 @@ void SharpenWithin(SYMBOL_VIEW& view, int inner, int radius, double reach) {
                     trial[k] = trial[k] + POINT{step * move[0], step * move[1]};
                     if (Distance(trial[k], start[k]) > reach * module)
                         continue;
-                    const auto map = PLANE_MAP::Fit(square, trial);
+                    const auto map = PLANE_MAP::SquareToQuad(e, trial);
                     if (!map)
                         continue;
                     SYMBOL_VIEW tried = view;
@@ -452,7 +456,7 @@ void SharpenWithin(SYMBOL_VIEW& view, int inner, int radius, double reach) {
                 break;
         }
     }
-    if (const auto map = PLANE_MAP::Fit(square, best))
+    if (const auto map = PLANE_MAP::SquareToQuad(e, best))
         view.Map = *map;
 }
 
@@ -592,6 +596,25 @@ POINT PLANE_MAP::Map(POINT p) const {
     if (std::abs(w) < 1e-12)
         return {-1e9, -1e9};
     return {(h[0] * p.X + h[1] * p.Y + h[2]) / w, (h[3] * p.X + h[4] * p.Y + h[5]) / w};
+}
+
+std::optional<PLANE_MAP> PLANE_MAP::SquareToQuad(double e, const std::array<POINT, 4>& quad) {
+    const auto unit = HOMOGRAPHY::SquareToQuad(quad);
+    if (!unit || e <= 0)
+        return std::nullopt;
+    // The unit square's map after (x, y) -> ((x + e) / 2e, (y + e) / 2e).
+    const std::array<double, 9>& m = unit->Matrix();
+    const double s = 1 / (2 * e);
+    PLANE_MAP out;
+    for (int r = 0; r < 3; ++r) {
+        const double* row = &m[static_cast<size_t>(3 * r)];
+        out.h[static_cast<size_t>(3 * r)] = row[0] * s;
+        out.h[static_cast<size_t>(3 * r + 1)] = row[1] * s;
+        out.h[static_cast<size_t>(3 * r + 2)] = 0.5 * (row[0] + row[1]) + row[2];
+    }
+    if (!std::isfinite(out.h[8]) || std::abs(out.h[8]) < 1e-12)
+        return std::nullopt;
+    return out;
 }
 
 PLANE_MAP::LOCAL PLANE_MAP::Local(POINT p) const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <optional>
 #include <span>
 #include <vector>
@@ -22,7 +23,24 @@ class PLANE_MAP {
     // Least squares over four or more pairs (normalised direct linear transform); none when
     // the pairs are degenerate.
     static std::optional<PLANE_MAP> Fit(std::span<const POINT> from, std::span<const POINT> to);
+    // The map taking the square of corners (-e, -e), (e, -e), (e, e), (-e, e) onto quad in
+    // closed form: the four pairs fix it exactly.
+    static std::optional<PLANE_MAP> SquareToQuad(double e, const std::array<POINT, 4>& quad);
     POINT Map(POINT p) const;
+    // Calls visit(x, image) for the points (x, y), x from x0 to x1: along a row the
+    // homogeneous coordinates grow linearly, leaving one reciprocal per point.
+    template <typename VISIT> void MapRow(double y, int x0, int x1, VISIT&& visit) const {
+        const double rowX = h[1] * y + h[2], rowY = h[4] * y + h[5], rowW = h[7] * y + h[8];
+        for (int x = x0; x <= x1; ++x) {
+            const double w = h[6] * x + rowW;
+            if (std::abs(w) < 1e-12) {
+                visit(x, POINT{-1e9, -1e9});
+                continue;
+            }
+            const double r = 1 / w;
+            visit(x, POINT{(h[0] * x + rowX) * r, (h[3] * x + rowY) * r});
+        }
+    }
     // The map near p to first order: p's image and the image's rates along x and along y.
     struct LOCAL {
         POINT At, AlongX, AlongY;

@@ -62,6 +62,8 @@ class HOMOGRAPHY {
         POINT At, AlongU, AlongV;
     };
     LOCAL Local(double u, double v) const;
+    // Row-major 3 x 3, (u, v, 1) in, homogeneous picture point out.
+    const std::array<double, 9>& Matrix() const { return m; }
 
   private:
     std::array<double, 9> m{};
