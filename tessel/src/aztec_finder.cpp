@@ -637,9 +637,7 @@ std::vector<AZ_CANDIDATE> FindBullseyes(const BIT_MATRIX& bits) {
         const uint8_t* row = bits.Bits.data() + static_cast<std::ptrdiff_t>(y) * bits.Width;
         for (int x = 0; x < bits.Width;) {
             const bool dark = row[x] != 0;
-            int end = x + 1;
-            while (end < bits.Width && (row[end] != 0) == dark)
-                ++end;
+            const int end = dark ? NextLight(row, x, bits.Width) : NextDark(row, x, bits.Width);
             runs.push_back({x, end - x, dark});
             x = end;
         }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "gray_view.h"
@@ -31,6 +32,35 @@ struct BIT_MATRIX {
         return x >= 0 && y >= 0 && Dark(static_cast<int>(x), static_cast<int>(y));
     }
 };
+
+// Scanning a row of bits for the next change, eight pixels a step where they all agree
+// (picture rows are mostly long runs). The first x from `from` on whose bit is set (dark) or
+// clear (light); width when there is none.
+inline int NextDark(const uint8_t* row, int from, int width) {
+    int x = from;
+    for (; x + 8 <= width; x += 8) {
+        uint64_t word;
+        std::memcpy(&word, row + x, 8);
+        if (word != 0)
+            break;
+    }
+    while (x < width && row[x] == 0)
+        ++x;
+    return x;
+}
+inline int NextLight(const uint8_t* row, int from, int width) {
+    constexpr uint64_t kLow = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+    int x = from;
+    for (; x + 8 <= width; x += 8) {
+        uint64_t word;
+        std::memcpy(&word, row + x, 8);
+        if (((word - kLow) & ~word & kHigh) != 0) // some byte is zero
+            break;
+    }
+    while (x < width && row[x] != 0)
+        ++x;
+    return x;
+}
 
 struct LOCAL_THRESHOLD_OPTIONS {
     int BlockSize = 8;    // pixels per block side

@@ -37,14 +37,10 @@ std::vector<COMPONENT> FindComponents(const BIT_MATRIX& bits, int minSide) {
         const uint8_t* row = bits.Bits.data() + static_cast<size_t>(y) * bits.Width;
         const size_t begin = runs.size();
         size_t above = previousBegin;
-        for (int x = 0; x < bits.Width;) {
-            if (row[x] == 0) {
-                ++x;
-                continue;
-            }
+        for (int x = NextDark(row, 0, bits.Width); x < bits.Width;
+             x = NextDark(row, x, bits.Width)) {
             const int left = x;
-            while (x < bits.Width && row[x] != 0)
-                ++x;
+            x = NextLight(row, x, bits.Width);
             const int label = static_cast<int>(parent.size());
             parent.push_back(label);
             runs.push_back({y, left, x - 1, label});
