@@ -238,6 +238,9 @@ double BullseyeShare(const SYMBOL_VIEW& view) {
     return static_cast<double>(match) / total;
 }
 constexpr double kBullseyeShown = 0.85;
+// Below this share no bullseye is there to read: false candidates come out near one half,
+// symbols read so far at or near 1.
+constexpr double kBullseyeLikely = 0.7;
 
 // Share of the ring's modules (Chebyshev radius r) that read as the value given.
 double RingShare(const SYMBOL_VIEW& view, int r, int value) {
@@ -563,13 +566,24 @@ std::optional<PLANE_MAP> PLANE_MAP::Fit(std::span<const POINT> from, std::span<c
         const double u = nt[0] * to[i].X + nt[1], v = nt[0] * to[i].Y + nt[2];
         const double rows[2][9] = {{x, y, 1, 0, 0, 0, -x * u, -y * u, u},
                                    {0, 0, 0, x, y, 1, -x * v, -y * v, v}};
-        for (const auto& r : rows)
-            for (int j = 0; j < 8; ++j) {
-                for (int k = 0; k < 8; ++k)
+        // Each row has three zeros, and the normal matrix is symmetric: its upper triangle
+        // takes the products of the nonzero terms only, and is mirrored once at the end.
+        static constexpr int kNonzero[2][5] = {{0, 1, 2, 6, 7}, {3, 4, 5, 6, 7}};
+        for (int row = 0; row < 2; ++row) {
+            const double* r = rows[row];
+            for (int jj = 0; jj < 5; ++jj) {
+                const int j = kNonzero[row][jj];
+                for (int kk = jj; kk < 5; ++kk) {
+                    const int k = kNonzero[row][kk];
                     a[static_cast<size_t>(j * 8 + k)] += r[j] * r[k];
+                }
                 b[static_cast<size_t>(j)] += r[j] * r[8];
             }
+        }
     }
+    for (int j = 0; j < 8; ++j)
+        for (int k = 0; k < j; ++k)
+            a[static_cast<size_t>(j * 8 + k)] = a[static_cast<size_t>(k * 8 + j)];
     if (!Solve(a, b, 8))
         return std::nullopt;
     // H = T_to^-1 * Hn * T_from.
@@ -788,8 +802,14 @@ std::optional<FOUND_SYMBOL> ReadAztecAt(const FINDER_INPUT& input, const AZ_CAND
     RefitFromEdges(view.Map, rings);
     if (!SetLevels(view))
         return std::nullopt;
+    const double shown = BullseyeShare(view);
     if (confirmed != nullptr)
-        *confirmed = *confirmed || BullseyeShare(view) >= kBullseyeShown;
+        *confirmed = *confirmed || shown >= kBullseyeShown;
+    // Even runs in a symbol's data or in text pass the run tests often; sampled through the
+    // map, their rings read as drawn at chance level. Such a candidate is not worth the
+    // mode ring's and the outer rings' work.
+    if (shown < kBullseyeLikely)
+        return std::nullopt;
     // Full-range symbols have a light ring 5 and a dark ring 6 (ISO/IEC 24778, 6.2); the
     // compact ring 5 holds the orientation marks.
     const bool fullLikely = RingShare(view, 5, 0) > 0.8 && RingShare(view, 6, 1) > 0.8;
