@@ -12,12 +12,20 @@ set(TAVLIN_PROGRAMS tavlin-cli)
 if(TARGET tavlin)
   list(APPEND TAVLIN_PROGRAMS tavlin)
 endif()
-set_target_properties(${TAVLIN_PROGRAMS} PROPERTIES INSTALL_RPATH "$ORIGIN/${TAVLIN_BIN_TO_LIB}")
+# One search path serves the build's working folder and the installed layout, so that the
+# build's programs and modules carry it as installed. A search path to be rewritten at install
+# would end in an empty entry, which the loader reads as the current folder (a libpng16.so.16
+# beside the user's pictures would be loaded).
+set_target_properties(${TAVLIN_PROGRAMS} PROPERTIES
+  BUILD_WITH_INSTALL_RPATH ON
+  INSTALL_RPATH "$ORIGIN/${TAVLIN_BIN_TO_LIB};$ORIGIN")
 install(TARGETS ${TAVLIN_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(TARGETS lisomat LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 get_property(TAVLIN_INSTALLED_MODULES GLOBAL PROPERTY TAVLIN_MODULES)
-set_target_properties(${TAVLIN_INSTALLED_MODULES} PROPERTIES INSTALL_RPATH "$ORIGIN/../..")
+set_target_properties(${TAVLIN_INSTALLED_MODULES} PROPERTIES
+  BUILD_WITH_INSTALL_RPATH ON
+  INSTALL_RPATH "$ORIGIN/../..;$ORIGIN/..")
 install(TARGETS ${TAVLIN_INSTALLED_MODULES} LIBRARY DESTINATION ${TAVLIN_INSTALL_WORKDIR}/dll)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/ DESTINATION ${TAVLIN_INSTALL_WORKDIR}/data)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/help/ DESTINATION ${TAVLIN_INSTALL_WORKDIR}/help)
