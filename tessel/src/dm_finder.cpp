@@ -96,16 +96,19 @@ std::optional<BORDER_SCORE> ScoreBorder(const GRAY_VIEW& full, int scale, const 
     double legLevel = 0, timingLevel = 0;
     std::vector<double> timing; // the top row left to right, then the right column downwards
     timing.reserve(static_cast<size_t>(rows + columns));
-    for (int c = 0; c < columns; ++c) {
-        const POINT b = sampler->Centre(rows - 1, c);
+    // A leg's module is judged on both: its centre is mapped once.
+    const auto leg = [&](int r, int c) {
+        const POINT b = sampler->Centre(r, c);
         legs += bits.DarkAt(b.X, b.Y);
-        legLevel += level(rows - 1, c);
+        const POINT p = static_cast<double>(scale) * b;
+        legLevel += full.Sample(p.X, p.Y);
+    };
+    for (int c = 0; c < columns; ++c) {
+        leg(rows - 1, c);
         timing.push_back(level(0, c));
     }
     for (int r = 0; r < rows; ++r) {
-        const POINT b = sampler->Centre(r, 0);
-        legs += bits.DarkAt(b.X, b.Y);
-        legLevel += level(r, 0);
+        leg(r, 0);
         if (r > 0)
             timing.push_back(level(r, columns - 1));
     }

@@ -31,12 +31,27 @@ std::vector<FIXED_MODULE> ListFixedModules(int rows, int columns) {
     return fixed;
 }
 
-double Contrast(const GRAY_VIEW& picture, const GRID_SAMPLER& sampler,
-                const std::vector<FIXED_MODULE>& fixed) {
+// A fixed module's centre in the unit square of the grid's outline.
+struct UNIT_MODULE {
+    double U = 0, V = 0;
+    bool Dark = false;
+};
+
+std::vector<UNIT_MODULE> UnitCentres(const std::vector<FIXED_MODULE>& fixed, int rows,
+                                     int columns) {
+    std::vector<UNIT_MODULE> centres;
+    centres.reserve(fixed.size());
+    for (const FIXED_MODULE& m : fixed)
+        centres.push_back({(m.Column + 0.5) / columns, (m.Row + 0.5) / rows, m.Dark});
+    return centres;
+}
+
+double Contrast(const GRAY_VIEW& picture, const HOMOGRAPHY& transform,
+                const std::vector<UNIT_MODULE>& centres) {
     double light = 0, dark = 0;
     int lights = 0, darks = 0;
-    for (const FIXED_MODULE& m : fixed) {
-        const POINT p = sampler.Centre(m.Row, m.Column);
+    for (const UNIT_MODULE& m : centres) {
+        const POINT p = transform.Map(m.U, m.V);
         const double level = picture.Sample(p.X, p.Y);
         if (m.Dark) {
             dark += level;
@@ -68,16 +83,20 @@ double FixedPatternContrast(const GRAY_VIEW& picture, const GRID_OUTLINE& outlin
     const auto sampler = GRID_SAMPLER::Make(outline);
     if (!sampler)
         return 0;
-    return Contrast(picture, *sampler, FixedModules(outline.Rows, outline.Columns));
+    return Contrast(
+        picture, sampler->Transform(),
+        UnitCentres(FixedModules(outline.Rows, outline.Columns), outline.Rows, outline.Columns));
 }
 
 GRID_OUTLINE FitOutlineToPatterns(const GRAY_VIEW& picture, const GRID_OUTLINE& outline,
                                   bool darkIsLow) {
-    const std::vector<FIXED_MODULE>& fixed = FixedModules(outline.Rows, outline.Columns);
+    // The modules' places in the unit square stay; only the map moves with the corners.
+    const std::vector<UNIT_MODULE> centres =
+        UnitCentres(FixedModules(outline.Rows, outline.Columns), outline.Rows, outline.Columns);
     const double sign = darkIsLow ? 1 : -1;
     const auto score = [&](const GRID_OUTLINE& o) {
         const auto sampler = GRID_SAMPLER::Make(o);
-        return sampler ? sign * Contrast(picture, *sampler, fixed) : -1e9;
+        return sampler ? sign * Contrast(picture, sampler->Transform(), centres) : -1e9;
     };
     const double module =
         0.5 * (Distance(outline.Corners[0], outline.Corners[1]) / outline.Columns +

@@ -28,6 +28,8 @@ class GRID_SAMPLER {
     POINT Inside(int row, int column, double u, double v) const;
     // The centre of module (row, column) and the picture's steps across one module.
     HOMOGRAPHY::LOCAL Around(int row, int column) const;
+    // The map of the unit square (the grid's columns along u, its rows along v).
+    const HOMOGRAPHY& Transform() const { return transform; }
 
   private:
     HOMOGRAPHY transform;
