@@ -705,21 +705,35 @@ std::vector<AZ_CANDIDATE> FindBullseyes(const BIT_MATRIX& bits) {
 
 std::optional<AZ_RING> FitRing(const BIT_MATRIX& bits, const AZ_CANDIDATE& candidate, int radius) {
     constexpr int kRays = 120;
+    static const std::array<POINT, kRays> kDirections = [] {
+        std::array<POINT, kRays> directions;
+        for (int i = 0; i < kRays; ++i) {
+            const double a = 2 * kPi * i / kRays;
+            directions[static_cast<size_t>(i)] = {std::cos(a), std::sin(a)};
+        }
+        return directions;
+    }();
     const POINT c = candidate.Centre;
     const bool centreDark = bits.DarkAt(c.X, c.Y);
     const double reach = (radius + 4) * candidate.Module * 2.5;
+    const double width = bits.Width, height = bits.Height;
     std::vector<POINT> edge;
+    edge.reserve(kRays);
     for (int i = 0; i < kRays; ++i) {
-        const double a = 2 * kPi * i / kRays;
-        const POINT dir{std::cos(a), std::sin(a)};
+        // Too many rays without the edge already: no ring to fit.
+        if (i - static_cast<int>(edge.size()) > kRays - kRays * 3 / 4)
+            return std::nullopt;
+        const POINT dir = kDirections[static_cast<size_t>(i)];
         bool colour = centreDark;
         int transitions = 0;
         POINT last = c;
         for (double t = 0.25; t < reach; t += 0.25) {
             const POINT p = c + t * dir;
-            if (p.X < 0 || p.Y < 0 || p.X >= bits.Width || p.Y >= bits.Height)
+            if (p.X < 0 || p.Y < 0 || p.X >= width || p.Y >= height)
                 break;
-            if (bits.DarkAt(p.X, p.Y) != colour) {
+            const bool dark = bits.Bits[static_cast<size_t>(static_cast<int>(p.Y)) * bits.Width +
+                                        static_cast<size_t>(static_cast<int>(p.X))] != 0;
+            if (dark != colour) {
                 colour = !colour;
                 if (++transitions == radius + 1) {
                     edge.push_back(0.5 * (p + last));

@@ -5,12 +5,6 @@
 
 namespace tessel {
 
-double Length(POINT a) {
-    return std::hypot(a.X, a.Y);
-}
-double Distance(POINT a, POINT b) {
-    return Length(a - b);
-}
 POINT Normalised(POINT a) {
     const double length = Length(a);
     return length > 0 ? (1.0 / length) * a : POINT{};

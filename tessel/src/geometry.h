@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <optional>
 #include <span>
 #include <vector>
@@ -29,8 +30,13 @@ inline double Dot(POINT a, POINT b) {
 inline double Cross(POINT a, POINT b) {
     return a.X * b.Y - a.Y * b.X;
 }
-double Length(POINT a);
-double Distance(POINT a, POINT b);
+// Picture coordinates are far from overflowing a square: no need for hypot's care.
+inline double Length(POINT a) {
+    return std::sqrt(a.X * a.X + a.Y * a.Y);
+}
+inline double Distance(POINT a, POINT b) {
+    return Length(a - b);
+}
 POINT Normalised(POINT a);
 
 // The points p with Dot(Normal, p) = Offset; Normal has unit length.
