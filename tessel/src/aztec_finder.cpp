@@ -53,15 +53,20 @@ RUNS RunsFrom(const BIT_MATRIX& bits, int x, int y, int dx, int dy, int maxRun) 
 }
 
 // Seven runs of one width within the tolerance a tilted or blurred bullseye allows.
+// Every run r within 0.5 mean - 0.5 <= r <= 1.6 mean + 0.5, compared in integers (times
+// 10 n): the test runs on every window of seven runs of every row.
 bool EvenRuns(std::span<const int> runs, double& mean) {
-    double sum = 0;
+    const auto n = static_cast<long>(runs.size());
+    long sum = 0;
     for (int r : runs)
         sum += r;
-    mean = sum / static_cast<double>(runs.size());
-    if (mean < 1.0)
+    if (sum < n) // a mean below one pixel
         return false;
-    return std::all_of(runs.begin(), runs.end(),
-                       [&](int r) { return r >= 0.5 * mean - 0.5 && r <= 1.6 * mean + 0.5; });
+    for (int r : runs)
+        if (2 * n * r + n < sum || 10 * n * r > 16 * sum + 5 * n)
+            return false;
+    mean = static_cast<double>(sum) / static_cast<double>(n);
+    return true;
 }
 
 // The runs' variance relative to their squared mean: near 0 across a bullseye's rings.
