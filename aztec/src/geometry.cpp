@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <mutex>
 
 #include "aztec.h"
 
@@ -68,21 +69,11 @@ std::vector<Point> InnermostFirst(Shape shape) {
     return out;
 }
 
-struct PositionTables {
-    std::array<std::vector<Point>, kMaxCompactLayers + 1> compact;
-    std::array<std::vector<Point>, kMaxFullRangeLayers + 1> fullRange;
-    PositionTables() {
-        for (int l = 1; l <= kMaxCompactLayers; ++l)
-            compact[l] = StreamOrder({true, l});
-        for (int l = 1; l <= kMaxFullRangeLayers; ++l)
-            fullRange[l] = StreamOrder({false, l});
-    }
-    static std::vector<Point> StreamOrder(Shape shape) {
-        std::vector<Point> p = InnermostFirst(shape);
-        std::reverse(p.begin(), p.end());
-        return p;
-    }
-};
+std::vector<Point> StreamOrder(Shape shape) {
+    std::vector<Point> p = InnermostFirst(shape);
+    std::reverse(p.begin(), p.end());
+    return p;
+}
 
 std::vector<Point> ModeRing(bool compact) {
     std::vector<Point> out;
@@ -155,12 +146,22 @@ int CodewordCount(Shape shape) {
     return w == 0 ? 0 : DataModuleCount(shape) / w;
 }
 
+// Each shape's table is made when the shape is first asked for: a reading needs one or two of
+// the 36, and all of them together fill about 2 MB, which a process reading one picture would
+// otherwise fault in page by page.
 const std::vector<Point>& DataModulePositions(Shape shape) {
-    static const PositionTables tables;
     static const std::vector<Point> none;
-    if (!IsValidShape(shape))
+    if (!IsValidShape(shape) || shape.layers == 0)
         return none;
-    return shape.compact ? tables.compact[shape.layers] : tables.fullRange[shape.layers];
+    static std::array<std::once_flag, kMaxCompactLayers + 1> compactMade;
+    static std::array<std::vector<Point>, kMaxCompactLayers + 1> compact;
+    static std::array<std::once_flag, kMaxFullRangeLayers + 1> fullRangeMade;
+    static std::array<std::vector<Point>, kMaxFullRangeLayers + 1> fullRange;
+    const auto layer = static_cast<std::size_t>(shape.layers);
+    std::vector<Point>& table = shape.compact ? compact[layer] : fullRange[layer];
+    std::call_once(shape.compact ? compactMade[layer] : fullRangeMade[layer],
+                   [&] { table = StreamOrder(shape); });
+    return table;
 }
 
 std::span<const Point> ModeMessagePositions(bool compact) {
