@@ -138,6 +138,11 @@ LISOMAT_API HBITMAP LoadPictureFile(const char* path); // null on any failure
 // pageCount (may be null) receives the file's number of pages when the file could be read
 // (1 for every single-picture format), else 0. Null on any failure, as LoadPictureFile.
 LISOMAT_API HBITMAP LoadPicturePage(const char* path, int page, int* pageCount);
+// The same page as gray levels, one byte per pixel: 0.071 B + 0.707 G + 0.222 R of the pixel
+// LoadPicturePage gives, rounded; rows bottom first as in every IMG. PNG and JPEG pictures are
+// turned into gray row by row as they are decoded, so their 24-bit picture is never held.
+// Valid 0 on any failure; released with DeleteImg.
+LISOMAT_API IMG LoadGrayPicturePage(const char* path, int page, int* pageCount);
 LISOMAT_API void DeletePictureFile(HBITMAP bitmap); // accepts null
 // Why a picture file would or would not load, from its header alone: 0 it is within the
 // limits above (width and height set), 1 it is no picture file the decoder knows, 2 the

@@ -7,6 +7,7 @@
 
 #include <csetjmp>
 #include <cstdlib>
+#include <cstring>
 
 #include "image_layout.h"
 #include "picture_codecs.h"
@@ -32,6 +33,7 @@ struct JpegJob {
     jpeg_decompress_struct Info;
     QuietErrors Errors;
     unsigned char* Row = nullptr;
+    bool Gray = false; // gray levels wanted, not 24-bit pixels
     IMG Out;
 };
 
@@ -57,18 +59,35 @@ void StoreCmyk(const unsigned char* in, bool inverted, unsigned char* out) {
     out[2] = static_cast<unsigned char>(c * k / 255);
 }
 
+void StorePixel(const JpegJob& job, const unsigned char* in, unsigned char* bgr) {
+    const int components = job.Info.output_components;
+    if (components == 1) {
+        bgr[0] = bgr[1] = bgr[2] = in[0];
+    } else if (components == 3) {
+        bgr[0] = in[2];
+        bgr[1] = in[1];
+        bgr[2] = in[0];
+    } else {
+        StoreCmyk(in, job.Info.saw_Adobe_marker != 0, bgr);
+    }
+}
+
+// The decoded row into a row of the picture: 24-bit, or its gray levels.
 void StoreRow(const JpegJob& job, unsigned char* out) {
     const unsigned char* in = job.Row;
     const int components = job.Info.output_components;
-    for (JDIMENSION x = 0; x < job.Info.output_width; ++x, in += components, out += 3) {
-        if (components == 1) {
-            out[0] = out[1] = out[2] = in[0];
-        } else if (components == 3) {
-            out[0] = in[2];
-            out[1] = in[1];
-            out[2] = in[0];
+    const JDIMENSION width = job.Info.output_width;
+    if (job.Gray && components == 1) {
+        std::memcpy(out, in, width);
+        return;
+    }
+    unsigned char bgr[3];
+    for (JDIMENSION x = 0; x < width; ++x, in += components) {
+        if (job.Gray) {
+            StorePixel(job, in, bgr);
+            out[x] = GrayLevelOf(bgr);
         } else {
-            StoreCmyk(in, job.Info.saw_Adobe_marker != 0, out);
+            StorePixel(job, in, out + 3 * x);
         }
     }
 }
@@ -98,7 +117,7 @@ bool RunDecode(JpegJob* job, const uint8_t* data, size_t size) {
     const int components = job->Info.output_components;
     if (components != 1 && components != 3 && components != 4)
         return false;
-    job->Out = NewImage(width, height, false);
+    job->Out = NewImage(width, height, job->Gray);
     job->Row = static_cast<unsigned char*>(std::malloc(size_t(width) * size_t(components)));
     if (job->Out.Data == nullptr || job->Row == nullptr)
         return false;
@@ -140,8 +159,9 @@ bool ReadJpegSize(std::FILE* file, PictureSize& size) {
     return read;
 }
 
-IMG DecodeJpeg(FileBytes bytes) {
+IMG DecodeJpeg(FileBytes bytes, bool gray) {
     JpegJob job{};
+    job.Gray = gray;
     MakeQuiet(job);
     const bool decoded = RunDecode(&job, bytes.data(), bytes.size());
     jpeg_destroy_decompress(&job.Info);

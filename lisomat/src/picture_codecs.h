@@ -11,6 +11,7 @@
 #include <cstring>
 #include <span>
 
+#include "brightness.h"
 #include "lisomat.h"
 
 namespace lisomat {
@@ -34,9 +35,10 @@ bool ReadPngSize(std::FILE* file, PictureSize& size);
 bool ReadJpegSize(std::FILE* file, PictureSize& size);
 
 // The whole picture; pictures beyond the size limit are refused before any pixel is decoded.
-// Transparent pixels are laid on white.
-IMG DecodePng(FileBytes bytes);
-IMG DecodeJpeg(FileBytes bytes);
+// Transparent pixels are laid on white. With gray set, each row is turned into gray levels
+// (GrayLevelOf) as it is decoded, so that the 24-bit picture is never held.
+IMG DecodePng(FileBytes bytes, bool gray = false);
+IMG DecodeJpeg(FileBytes bytes, bool gray = false);
 
 // Every other format through leptonica. False, or no Data, when leptonica is not installed.
 bool LeptonicaAvailable();
@@ -51,9 +53,15 @@ inline uint8_t OnWhite(int value, int alpha) {
     return static_cast<uint8_t>((1.0 - opacity) * 255 + opacity * static_cast<float>(value));
 }
 
+// The gray level of a 24-bit pixel (blue, green, red): 0.071 B + 0.707 G + 0.222 R, rounded
+// to the nearest level. A gray pixel (equal samples) keeps its level.
+inline uint8_t GrayLevelOf(const unsigned char* bgr) {
+    return static_cast<uint8_t>((BrightnessMilli(bgr) + 500) / 1000);
+}
+
 // Zeroes the bytes past the last pixel of row y, so that equal pictures are equal bytes.
 inline void ClearRowPadding(const IMG& img, int y) {
-    const int used = 3 * img.Width;
+    const int used = (img.Gray ? 1 : 3) * img.Width;
     std::memset(img.Data + static_cast<std::ptrdiff_t>(y) * img.LineBytes + used, 0,
                 static_cast<size_t>(img.LineBytes - used));
 }

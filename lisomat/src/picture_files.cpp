@@ -33,13 +33,54 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const char* path) {
     return bytes;
 }
 
-// Page page (from 0) of the file's bytes, by the format its first bytes name.
-IMG DecodePage(FileBytes bytes, int page) {
+// The gray levels of a 24-bit picture, which it takes over (and frees).
+IMG GrayFromColour(IMG colour) {
+    if (colour.Data == nullptr)
+        return IMG{};
+    IMG gray = NewImage(colour.Width, colour.Height, true);
+    if (gray.Data != nullptr)
+        for (int y = 0; y < colour.Height; ++y) {
+            const unsigned char* in = RowOf(colour, y);
+            unsigned char* out = RowOf(gray, y);
+            for (int x = 0; x < colour.Width; ++x)
+                out[x] = GrayLevelOf(in + 3 * x);
+            ClearRowPadding(gray, y);
+        }
+    FreePixels(colour.Data);
+    return gray;
+}
+
+// Page page (from 0) of the file's bytes, by the format its first bytes name: 24-bit, or
+// gray levels.
+IMG DecodePage(FileBytes bytes, int page, bool gray) {
     if (IsPngFile(bytes))
-        return page == 0 ? DecodePng(bytes) : IMG{};
+        return page == 0 ? DecodePng(bytes, gray) : IMG{};
     if (IsJpegFile(bytes))
-        return page == 0 ? DecodeJpeg(bytes) : IMG{};
-    return DecodeWithLeptonica(bytes, page);
+        return page == 0 ? DecodeJpeg(bytes, gray) : IMG{};
+    IMG colour = DecodeWithLeptonica(bytes, page);
+    return gray ? GrayFromColour(colour) : colour;
+}
+
+// The decoded page of the file and the file's page count (0 when it cannot be read).
+IMG DecodeFilePage(const char* path, int page, int* pageCount, bool gray) {
+    if (pageCount != nullptr)
+        *pageCount = 0;
+    if (path == nullptr || *path == '\0' || page < 0)
+        return IMG{};
+    try {
+        const std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path);
+        if (!bytes)
+            return IMG{};
+        const bool ownDecoder = IsPngFile(*bytes) || IsJpegFile(*bytes);
+        const int pages = ownDecoder ? 1 : LeptonicaPageCount(*bytes);
+        if (pageCount != nullptr)
+            *pageCount = pages;
+        if (page >= pages)
+            return IMG{};
+        return DecodePage(*bytes, page, gray);
+    } catch (const std::bad_alloc&) {
+        return IMG{}; // a file too large for the memory left
+    }
 }
 
 HBITMAP BitmapFromImage(IMG rows) {
@@ -69,24 +110,13 @@ bool ReadSize(const char* path, std::FILE* file, PictureSize& size) {
 } // namespace
 
 HBITMAP LoadPicturePage(const char* path, int page, int* pageCount) {
-    if (pageCount != nullptr)
-        *pageCount = 0;
-    if (path == nullptr || *path == '\0' || page < 0)
-        return nullptr;
-    try {
-        const std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path);
-        if (!bytes)
-            return nullptr;
-        const bool ownDecoder = IsPngFile(*bytes) || IsJpegFile(*bytes);
-        const int pages = ownDecoder ? 1 : LeptonicaPageCount(*bytes);
-        if (pageCount != nullptr)
-            *pageCount = pages;
-        if (page >= pages)
-            return nullptr;
-        return BitmapFromImage(DecodePage(*bytes, page));
-    } catch (const std::bad_alloc&) {
-        return nullptr; // a file too large for the memory left
-    }
+    return BitmapFromImage(DecodeFilePage(path, page, pageCount, false));
+}
+
+IMG LoadGrayPicturePage(const char* path, int page, int* pageCount) {
+    IMG gray = DecodeFilePage(path, page, pageCount, true);
+    gray.Valid = gray.Data != nullptr ? 1 : 0;
+    return gray;
 }
 
 HBITMAP LoadPictureFile(const char* path) {

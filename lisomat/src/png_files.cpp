@@ -30,6 +30,7 @@ struct PngJob {
     png_infop Info = nullptr;
     unsigned char* Rows = nullptr; // decoded rows, 3 or 4 bytes per pixel
     png_bytepp RowPointers = nullptr;
+    bool Gray = false; // gray levels wanted, not 24-bit pixels
     IMG Out;
 };
 
@@ -41,28 +42,54 @@ void ReadFromMemory(png_structp png, png_bytep out, size_t count) {
     job->Offset += count;
 }
 
-// One decoded row (RGB or RGBA, top row first) into a bitmap row, alpha laid on white.
-void StoreRow(const unsigned char* in, int channels, int width, unsigned char* out) {
-    for (int x = 0; x < width; ++x, in += channels, out += 3) {
-        if (channels == 4) {
-            out[0] = OnWhite(in[2], in[3]);
-            out[1] = OnWhite(in[1], in[3]);
-            out[2] = OnWhite(in[0], in[3]);
+// One decoded pixel (gray, gray and alpha, RGB or RGBA) as blue, green, red, alpha laid on
+// white.
+void PixelOnWhite(const unsigned char* in, int channels, unsigned char* bgr) {
+    switch (channels) {
+    case 1:
+        bgr[0] = bgr[1] = bgr[2] = in[0];
+        break;
+    case 2:
+        bgr[0] = bgr[1] = bgr[2] = OnWhite(in[0], in[1]);
+        break;
+    case 3:
+        bgr[0] = in[2];
+        bgr[1] = in[1];
+        bgr[2] = in[0];
+        break;
+    default:
+        bgr[0] = OnWhite(in[2], in[3]);
+        bgr[1] = OnWhite(in[1], in[3]);
+        bgr[2] = OnWhite(in[0], in[3]);
+        break;
+    }
+}
+
+// One decoded row (top row first) into a row of the picture: 24-bit, or its gray levels.
+void StoreRow(const unsigned char* in, int channels, int width, bool gray, unsigned char* out) {
+    if (gray && channels == 1) {
+        std::memcpy(out, in, static_cast<size_t>(width));
+        return;
+    }
+    unsigned char bgr[3];
+    for (int x = 0; x < width; ++x, in += channels) {
+        if (gray) {
+            PixelOnWhite(in, channels, bgr);
+            out[x] = GrayLevelOf(bgr);
         } else {
-            out[0] = in[2];
-            out[1] = in[1];
-            out[2] = in[0];
+            PixelOnWhite(in, channels, out + 3 * x);
         }
     }
 }
 
-// Every colour type becomes 8-bit RGB or RGBA: palettes and low bit depths expanded,
-// transparency chunks turned into alpha, 16-bit samples cut to their high byte.
-void AskForRgb(png_structp png, png_infop info) {
+// Every colour type becomes 8-bit samples: palettes and low bit depths expanded, transparency
+// chunks turned into alpha, 16-bit samples cut to their high byte. Gray pictures stay gray
+// (with alpha) when gray levels are wanted, and become RGB (or RGBA) otherwise.
+void AskForSamples(png_structp png, png_infop info, bool gray) {
     png_set_expand(png);
     png_set_strip_16(png);
     const png_byte colourType = png_get_color_type(png, info);
-    if ((colourType & PNG_COLOR_MASK_COLOR) == 0)
+    if ((colourType & PNG_COLOR_MASK_COLOR) == 0 && !gray)
         png_set_gray_to_rgb(png);
 }
 
@@ -75,14 +102,14 @@ bool RunDecode(PngJob* job) {
     const png_uint_32 height = png_get_image_height(job->Png, job->Info);
     if (!PictureSizeAllowed(width, height))
         return false;
-    AskForRgb(job->Png, job->Info);
+    AskForSamples(job->Png, job->Info, job->Gray);
     const int passes = png_set_interlace_handling(job->Png);
     png_read_update_info(job->Png, job->Info);
     const int channels = png_get_channels(job->Png, job->Info);
     const size_t rowBytes = png_get_rowbytes(job->Png, job->Info);
-    if ((channels != 3 && channels != 4) || rowBytes < size_t(channels) * width)
+    if (channels < (job->Gray ? 1 : 3) || channels > 4 || rowBytes < size_t(channels) * width)
         return false;
-    job->Out = NewImage(width, height, false);
+    job->Out = NewImage(width, height, job->Gray);
     // Interlaced pictures arrive in passes over the whole picture; others row by row.
     const size_t heldRows = passes > 1 ? height : 1;
     job->Rows = static_cast<unsigned char*>(std::malloc(rowBytes * heldRows));
@@ -97,13 +124,13 @@ bool RunDecode(PngJob* job) {
             job->RowPointers[y] = job->Rows + y * rowBytes;
         png_read_image(job->Png, job->RowPointers);
         for (int y = 0; y < h; ++y) {
-            StoreRow(job->RowPointers[y], channels, w, RowOf(job->Out, h - 1 - y));
+            StoreRow(job->RowPointers[y], channels, w, job->Gray, RowOf(job->Out, h - 1 - y));
             ClearRowPadding(job->Out, h - 1 - y);
         }
     } else {
         for (int y = 0; y < h; ++y) {
             png_read_row(job->Png, job->Rows, nullptr);
-            StoreRow(job->Rows, channels, w, RowOf(job->Out, h - 1 - y));
+            StoreRow(job->Rows, channels, w, job->Gray, RowOf(job->Out, h - 1 - y));
             ClearRowPadding(job->Out, h - 1 - y);
         }
     }
@@ -136,8 +163,9 @@ bool ReadPngSize(std::FILE* file, PictureSize& size) {
     return true;
 }
 
-IMG DecodePng(FileBytes bytes) {
+IMG DecodePng(FileBytes bytes, bool gray) {
     PngJob job;
+    job.Gray = gray;
     job.Data = bytes.data();
     job.Size = bytes.size();
     job.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, FailQuietly, IgnoreWarning);

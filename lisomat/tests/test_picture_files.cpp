@@ -110,6 +110,29 @@ uint32_t Bgr(Rgb c) {
 }
 
 // The loaded picture: IMG row 0 holds the bottom row of the picture.
+// The gray page of a file: each pixel the rounded 0.071 B + 0.707 G + 0.222 R of the 24-bit
+// picture the same file gives, rows padded with zeros.
+void ExpectGrayOf(const std::string& file, const Owned& colour, const std::string& name) {
+    int pages = 0;
+    Owned gray(LoadGrayPicturePage(file.c_str(), 0, &pages));
+    ASSERT_EQ(gray.img.Valid, 1) << name;
+    EXPECT_EQ(pages, 1) << name;
+    EXPECT_EQ(gray.img.Gray, 1) << name;
+    ASSERT_EQ(gray.img.Width, colour.img.Width) << name;
+    ASSERT_EQ(gray.img.Height, colour.img.Height) << name;
+    int differing = 0;
+    for (int row = 0; row < gray.img.Height; ++row) {
+        const unsigned char* line = gray.img.Data + row * gray.img.LineBytes;
+        for (int x = 0; x < gray.img.Width; ++x) {
+            const unsigned char* p = colour.At(x, row);
+            differing += line[x] != (71 * p[0] + 707 * p[1] + 222 * p[2] + 500) / 1000;
+        }
+        for (int pad = gray.img.Width; pad < gray.img.LineBytes; ++pad)
+            differing += line[pad] != 0;
+    }
+    EXPECT_EQ(differing, 0) << name;
+}
+
 void ExpectPicture(const Owned& img, const std::function<Rgb(int, int)>& expected, int tolerance,
                    const std::string& what) {
     ASSERT_EQ(img.img.Valid, 1) << what;
@@ -185,6 +208,7 @@ TEST(OpenGraphFile, DecodesEveryCommonFormatBottomRowFirst) {
         const std::string file = dir.Write(c.name, c.bytes);
         Owned img(OpenGraphFile(file.c_str()));
         ExpectPicture(img, c.expected, c.tolerance, c.name);
+        ExpectGrayOf(file, img, c.name);
 
         HBITMAP bitmap = LoadPictureFile(file.c_str());
         ASSERT_NE(bitmap, nullptr) << c.name;
@@ -243,6 +267,7 @@ TEST(OpenGraphFile, BrokenOrHugeFilesGiveNoPicture) {
         EXPECT_EQ(img.Valid, 0) << c.name;
         EXPECT_EQ(img.Data, nullptr) << c.name;
         EXPECT_EQ(LoadPictureFile(file.c_str()), nullptr) << c.name;
+        EXPECT_EQ(LoadGrayPicturePage(file.c_str(), 0, nullptr).Valid, 0) << c.name;
     }
     EXPECT_EQ(OpenGraphFile("").Valid, 0);
     EXPECT_EQ(OpenGraphFile(dir.File("missing.png").c_str()).Valid, 0);
@@ -410,6 +435,7 @@ TEST(OpenGraphFile, PngAndJpegColourTypesDecodeAsLeptonicaDecodes) {
                 for (int k = 0; k < 3; ++k)
                     differing += img.At(x, row)[k] != expected[size_t(3 * (row * w + x) + k)];
         EXPECT_EQ(differing, 0) << c.name;
+        ExpectGrayOf(file, img, c.name);
         for (int row = 0; row < h; ++row) // padding bytes are zero, so equal pictures compare equal
             for (int pad = 3 * w; pad < img.img.LineBytes; ++pad)
                 EXPECT_EQ(img.img.Data[row * img.img.LineBytes + pad], 0) << c.name;

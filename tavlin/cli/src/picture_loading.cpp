@@ -9,7 +9,6 @@
 
 #include "output_lock.h"
 #include "tavlin/exif_orientation.h"
-#include "tavlin/recognize_all.h"
 
 namespace tavlin::cli {
 namespace {
@@ -40,35 +39,41 @@ std::string WhyNotLoaded(const std::string& path) {
            " pixels, more than the 200 megapixels a picture may have";
 }
 
+// The levels of a gray image (bottom row first, rows padded) top row first, unpadded.
+std::vector<uint8_t> TopDown(const lisomat::IMG& gray) {
+    std::vector<uint8_t> out(static_cast<size_t>(gray.Width) * gray.Height);
+    for (int y = 0; y < gray.Height; ++y)
+        std::memcpy(out.data() + static_cast<size_t>(y) * gray.Width,
+                    gray.Data + static_cast<std::ptrdiff_t>(gray.Height - 1 - y) * gray.LineBytes,
+                    static_cast<size_t>(gray.Width));
+    return out;
+}
+
 } // namespace
 
-LoadedPicture::LoadedPicture(lisomat::HBITMAP bitmap, int orientation)
-    : bitmap_(bitmap), orientation_(orientation) {
-    if (bitmap_ && bitmap_->Bits != nullptr && bitmap_->Width > 0 && bitmap_->Height > 0 &&
-        bitmap_->LineBytes / 3 >= bitmap_->Width) {
-        // Orientations 5 to 8 turn the picture a quarter.
-        const bool swapped = orientation_ >= 5 && orientation_ <= 8;
-        width_ = swapped ? bitmap_->Height : bitmap_->Width;
-        height_ = swapped ? bitmap_->Width : bitmap_->Height;
-    }
+LoadedPicture::LoadedPicture(std::string path, int page, int orientation, std::vector<uint8_t> gray,
+                             int width, int height)
+    : path_(std::move(path)), page_(page), orientation_(orientation) {
+    gray_ = OrientedGray(std::move(gray), width, height, orientation);
+    width_ = width;
+    height_ = height;
 }
 
 const Picture24& LoadedPicture::Colour() {
     if (!colour_) {
-        colour_ = bitmap_ ? Oriented(Picture24::FromBitmap(*bitmap_), orientation_) : Picture24{};
-        bitmap_.reset(); // the colour picture holds everything the bitmap did
+        colour_.emplace();
+        int pages = 0;
+        lisomat::HBITMAP bitmap = nullptr;
+        {
+            const std::lock_guard<std::mutex> lock(OutputLock());
+            bitmap = lisomat::LoadPicturePage(path_.c_str(), page_, &pages);
+        }
+        if (bitmap != nullptr) {
+            *colour_ = Oriented(Picture24::FromBitmap(*bitmap), orientation_);
+            lisomat::DeletePictureFile(bitmap);
+        }
     }
     return *colour_;
-}
-
-const std::vector<uint8_t>& LoadedPicture::Gray() {
-    if (!gray_) {
-        if (bitmap_ && (orientation_ < 2 || orientation_ > 8))
-            gray_ = GrayTopDown(bitmap_->Bits, bitmap_->Width, bitmap_->Height, bitmap_->LineBytes);
-        else
-            gray_ = GrayTopDown(Colour());
-    }
-    return *gray_;
 }
 
 std::optional<LoadedPicture> LoadPicture(const std::string& path, int page, int& pageCount,
@@ -77,22 +82,21 @@ std::optional<LoadedPicture> LoadPicture(const std::string& path, int page, int&
     cause = page == 0 ? OpenFailure(path) : std::string();
     if (!cause.empty())
         return std::nullopt;
-    lisomat::HBITMAP bitmap = nullptr;
+    lisomat::IMG gray;
     {
         const std::lock_guard<std::mutex> lock(OutputLock());
-        bitmap = lisomat::LoadPicturePage(path.c_str(), page, &pageCount);
+        gray = lisomat::LoadGrayPicturePage(path.c_str(), page, &pageCount);
     }
-    if (bitmap == nullptr) {
+    if (gray.Valid != 1 || gray.Data == nullptr || gray.Width <= 0 || gray.Height <= 0) {
+        lisomat::DeleteImg(gray);
         cause = page == 0 ? WhyNotLoaded(path) : "the page cannot be loaded";
         return std::nullopt;
     }
+    std::vector<uint8_t> levels = TopDown(gray);
+    const int width = gray.Width, height = gray.Height;
+    lisomat::DeleteImg(gray);
     // A photograph shows as the camera was held: corners then match what the user sees.
-    LoadedPicture picture(bitmap, ExifOrientationOfFile(path));
-    if (picture.Width() <= 0 || picture.Height() <= 0) {
-        cause = "the picture is empty";
-        return std::nullopt;
-    }
-    return picture;
+    return LoadedPicture(path, page, ExifOrientationOfFile(path), std::move(levels), width, height);
 }
 
 } // namespace tavlin::cli

@@ -112,8 +112,8 @@ TEST(CliVariants, PicturesAndTheWayBackToTheLoadedOne) {
     EXPECT_EQ(back[3], 0);
 }
 
-// The gray levels a module reading every symbol gets come straight from the loaded bitmap;
-// they must be those of the colour picture the other modules get, turned alike.
+// The gray levels a module reading every symbol gets come straight from the file; the colour
+// picture the other modules get is loaded later. Both must show the picture turned alike.
 TEST(CliLoading, GrayAndColourShowThePictureTurnedAlike) {
     tavlin::Picture24 stored = tavlin::Picture24::Blank(5, 3);
     for (int y = 0; y < 3; ++y)
@@ -126,15 +126,22 @@ TEST(CliLoading, GrayAndColourShowThePictureTurnedAlike) {
     const test_support::TempFolder dir;
     const std::string file = (dir.Path() / "stored.bmp").string();
     ASSERT_TRUE(tavlin::SaveBitmapFile(file, stored));
+    int pages = 0;
+    std::string cause;
+    const std::optional<LoadedPicture> upright = LoadPicture(file, 0, pages, cause);
+    ASSERT_TRUE(upright.has_value()) << cause;
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(upright->Gray(), tavlin::GrayTopDown(stored));
     for (const int orientation : {1, 3, 6, 8}) {
-        LoadedPicture loaded(lisomat::LoadPictureFile(file.c_str()), orientation);
+        LoadedPicture loaded(file, 0, orientation, upright->Gray(), 5, 3);
         const tavlin::Picture24 shown = tavlin::Oriented(stored, orientation);
         ASSERT_EQ(loaded.Width(), shown.Width) << orientation;
         ASSERT_EQ(loaded.Height(), shown.Height) << orientation;
-        // Gray first: it must not depend on the colour picture having been made.
         EXPECT_EQ(loaded.Gray(), tavlin::GrayTopDown(shown)) << orientation;
         EXPECT_EQ(loaded.Colour().Bits, shown.Bits) << orientation;
     }
+    EXPECT_FALSE(LoadPicture((dir.Path() / "missing.png").string(), 0, pages, cause));
+    EXPECT_FALSE(cause.empty());
 }
 
 TEST(CliWire, OutcomeCrossesBetweenProcessesWholeAndDamageIsRefused) {

@@ -86,6 +86,47 @@ int ExifOrientationOfFile(const std::string& path) {
     return ExifOrientation(head);
 }
 
+namespace {
+
+// The stored pixel shown at (x, y) of a turned picture, both counted from the top left; w and
+// h are the stored picture's size.
+void StoredPixelOf(int orientation, int x, int y, int w, int h, int& sx, int& sy) {
+    sx = x;
+    sy = y;
+    switch (orientation) {
+    case 2:
+        sx = w - 1 - x;
+        break;
+    case 3:
+        sx = w - 1 - x;
+        sy = h - 1 - y;
+        break;
+    case 4:
+        sy = h - 1 - y;
+        break;
+    case 5:
+        sx = y;
+        sy = x;
+        break;
+    case 6:
+        sx = y;
+        sy = h - 1 - x;
+        break;
+    case 7:
+        sx = w - 1 - y;
+        sy = h - 1 - x;
+        break;
+    case 8:
+        sx = w - 1 - y;
+        sy = x;
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
 Picture24 Oriented(Picture24 picture, int orientation) {
     if (orientation < 2 || orientation > 8 || picture.Empty())
         return picture;
@@ -94,42 +135,33 @@ Picture24 Oriented(Picture24 picture, int orientation) {
     Picture24 out = Picture24::Blank(swapped ? h : w, swapped ? w : h);
     for (int y = 0; y < out.Height; ++y)
         for (int x = 0; x < out.Width; ++x) {
-            // The source pixel shown at (x, y), both counted from the top left.
-            int sx = x, sy = y;
-            switch (orientation) {
-            case 2:
-                sx = w - 1 - x;
-                break;
-            case 3:
-                sx = w - 1 - x;
-                sy = h - 1 - y;
-                break;
-            case 4:
-                sy = h - 1 - y;
-                break;
-            case 5:
-                sx = y;
-                sy = x;
-                break;
-            case 6:
-                sx = y;
-                sy = h - 1 - x;
-                break;
-            case 7:
-                sx = w - 1 - y;
-                sy = h - 1 - x;
-                break;
-            default:
-                sx = w - 1 - y;
-                sy = x;
-                break; // 8
-            }
+            int sx = 0, sy = 0;
+            StoredPixelOf(orientation, x, y, w, h, sx, sy);
             const unsigned char* from = picture.Pixel(sx, h - 1 - sy);
             unsigned char* to = out.Pixel(x, out.Height - 1 - y);
             to[0] = from[0];
             to[1] = from[1];
             to[2] = from[2];
         }
+    return out;
+}
+
+std::vector<uint8_t> OrientedGray(std::vector<uint8_t> topDown, int& width, int& height,
+                                  int orientation) {
+    if (orientation < 2 || orientation > 8 || width <= 0 || height <= 0)
+        return topDown;
+    const int w = width, h = height;
+    const bool swapped = orientation >= 5;
+    const int outWidth = swapped ? h : w, outHeight = swapped ? w : h;
+    std::vector<uint8_t> out(topDown.size());
+    for (int y = 0; y < outHeight; ++y)
+        for (int x = 0; x < outWidth; ++x) {
+            int sx = 0, sy = 0;
+            StoredPixelOf(orientation, x, y, w, h, sx, sy);
+            out[static_cast<size_t>(y) * outWidth + x] = topDown[static_cast<size_t>(sy) * w + sx];
+        }
+    width = outWidth;
+    height = outHeight;
     return out;
 }
 

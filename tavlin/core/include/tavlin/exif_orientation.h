@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "tavlin/picture.h"
 
@@ -18,5 +19,9 @@ int ExifOrientationOfFile(const std::string& path);
 
 // The picture turned and mirrored as orientation says (EXIF 2.3, tag Orientation).
 Picture24 Oriented(Picture24 picture, int orientation);
+// The same for gray levels held top row first, width bytes a row; width and height become
+// the turned picture's.
+std::vector<uint8_t> OrientedGray(std::vector<uint8_t> topDown, int& width, int& height,
+                                  int orientation);
 
 } // namespace tavlin
