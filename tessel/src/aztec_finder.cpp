@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "aztec.h"
@@ -30,12 +31,17 @@ RUNS RunsFrom(const BIT_MATRIX& bits, int x, int y, int dx, int dy, int maxRun) 
     RUNS runs;
     if (x < 0 || y < 0 || x >= bits.Width || y >= bits.Height)
         return runs;
+    // The pixels left along the step before the picture ends, the start included.
+    const auto left = [](int at, int d, int size) {
+        return d > 0 ? size - at : d < 0 ? at + 1 : std::numeric_limits<int>::max();
+    };
+    const int count = std::min(left(x, dx, bits.Width), left(y, dy, bits.Height));
     const uint8_t* pixels = bits.Bits.data();
     std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * bits.Width + x;
     const std::ptrdiff_t step = static_cast<std::ptrdiff_t>(dy) * bits.Width + dx;
     bool colour = pixels[at] != 0;
     int length = 0;
-    while (x >= 0 && y >= 0 && x < bits.Width && y < bits.Height) {
+    for (int k = 0; k < count; ++k, at += step) {
         if ((pixels[at] != 0) != colour) {
             runs.Length[static_cast<size_t>(runs.Count++)] = length;
             if (runs.Count == 4)
@@ -45,9 +51,6 @@ RUNS RunsFrom(const BIT_MATRIX& bits, int x, int y, int dx, int dy, int maxRun) 
         }
         if (++length > maxRun)
             return runs;
-        x += dx;
-        y += dy;
-        at += step;
     }
     return runs; // the last run reaches the edge: not a complete run
 }
