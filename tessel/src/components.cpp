@@ -27,11 +27,28 @@ void Join(std::vector<int>& parent, int a, int b) {
         parent[static_cast<size_t>(std::max(a, b))] = std::min(a, b);
 }
 
+struct BOX {
+    int MinX = 0, MinY = 0, MaxX = -1, MaxY = 0, Area = 0;
+};
+
+// Working storage kept per thread from one picture to the next: a busy picture has runs by
+// the million, and fresh vectors for them cost more in page faults and regrowth than the
+// labelling itself.
+struct SCRATCH {
+    std::vector<RUN> Runs;
+    std::vector<int> Parent;
+    std::vector<BOX> Boxes;
+    std::vector<int> Slot;
+};
+
 } // namespace
 
 std::vector<COMPONENT> FindComponents(const BIT_MATRIX& bits, int minSide) {
-    std::vector<RUN> runs;
-    std::vector<int> parent;
+    thread_local SCRATCH scratch;
+    std::vector<RUN>& runs = scratch.Runs;
+    std::vector<int>& parent = scratch.Parent;
+    runs.clear();
+    parent.clear();
     size_t previousBegin = 0, previousEnd = 0;
     for (int y = 0; y < bits.Height; ++y) {
         const uint8_t* row = bits.Bits.data() + static_cast<size_t>(y) * bits.Width;
@@ -56,10 +73,8 @@ std::vector<COMPONENT> FindComponents(const BIT_MATRIX& bits, int minSide) {
 
     // Boxes first: most regions of a busy picture are specks below the size asked for, and
     // only the regions kept need their rows.
-    struct BOX {
-        int MinX = 0, MinY = 0, MaxX = -1, MaxY = 0, Area = 0;
-    };
-    std::vector<BOX> boxes(parent.size());
+    std::vector<BOX>& boxes = scratch.Boxes;
+    boxes.assign(parent.size(), BOX{});
     for (RUN& run : runs) {
         run.Label = Root(parent, run.Label);
         BOX& box = boxes[static_cast<size_t>(run.Label)];
@@ -72,7 +87,8 @@ std::vector<COMPONENT> FindComponents(const BIT_MATRIX& bits, int minSide) {
         }
         box.Area += run.Right - run.Left + 1;
     }
-    std::vector<int> slot(parent.size(), -1);
+    std::vector<int>& slot = scratch.Slot;
+    slot.assign(parent.size(), -1);
     std::vector<COMPONENT> components;
     for (size_t label = 0; label < boxes.size(); ++label) {
         const BOX& box = boxes[label];
@@ -97,6 +113,10 @@ std::vector<COMPONENT> FindComponents(const BIT_MATRIX& bits, int minSide) {
         return static_cast<long>(a.BoxWidth()) * a.BoxHeight() >
                static_cast<long>(b.BoxWidth()) * b.BoxHeight();
     });
+    // What a picture of the working size needs is kept; a rare larger need is given back.
+    constexpr size_t kKeptRuns = size_t{4} << 20;
+    if (runs.capacity() > kKeptRuns)
+        scratch = SCRATCH{};
     return components;
 }
 
