@@ -72,29 +72,36 @@ std::vector<COMPONENT> FindComponents(const BIT_MATRIX& bits, int minSide) {
     }
 
     // Boxes first: most regions of a busy picture are specks below the size asked for, and
-    // only the regions kept need their rows.
+    // only the regions kept need their rows. A region's root is its first run (Join keeps
+    // the smaller label), so the regions get their boxes in the order of their roots.
+    std::vector<int>& region = scratch.Slot; // per root label: its box
+    region.assign(parent.size(), -1);
     std::vector<BOX>& boxes = scratch.Boxes;
-    boxes.assign(parent.size(), BOX{});
+    boxes.clear();
     for (RUN& run : runs) {
-        run.Label = Root(parent, run.Label);
-        BOX& box = boxes[static_cast<size_t>(run.Label)];
-        if (box.MaxX < 0) {
-            box = {run.Left, run.Y, run.Right, run.Y, 0};
+        int& index = region[static_cast<size_t>(Root(parent, run.Label))];
+        if (index < 0) {
+            index = static_cast<int>(boxes.size());
+            boxes.push_back({run.Left, run.Y, run.Right, run.Y, 0});
         } else {
+            BOX& box = boxes[static_cast<size_t>(index)];
             box.MinX = std::min(box.MinX, run.Left);
             box.MaxX = std::max(box.MaxX, run.Right);
             box.MaxY = run.Y;
         }
-        box.Area += run.Right - run.Left + 1;
+        boxes[static_cast<size_t>(index)].Area += run.Right - run.Left + 1;
+        run.Label = index;
     }
-    std::vector<int>& slot = scratch.Slot;
-    slot.assign(parent.size(), -1);
+    // Per box: its place among the components kept, or -1 (in the storage of the labels,
+    // which are done with).
+    std::vector<int>& slot = scratch.Parent;
+    slot.assign(boxes.size(), -1);
     std::vector<COMPONENT> components;
-    for (size_t label = 0; label < boxes.size(); ++label) {
-        const BOX& box = boxes[label];
-        if (box.MaxX < 0 || box.MaxX - box.MinX + 1 < minSide || box.MaxY - box.MinY + 1 < minSide)
+    for (size_t index = 0; index < boxes.size(); ++index) {
+        const BOX& box = boxes[index];
+        if (box.MaxX - box.MinX + 1 < minSide || box.MaxY - box.MinY + 1 < minSide)
             continue;
-        slot[label] = static_cast<int>(components.size());
+        slot[index] = static_cast<int>(components.size());
         components.push_back({box.MinX, box.MinY, box.MaxX, box.MaxY, box.Area, {}});
     }
     for (const RUN& run : runs) {
