@@ -120,8 +120,9 @@ std::vector<COMPONENT> FindComponents(const BIT_MATRIX& bits, int minSide) {
         return static_cast<long>(a.BoxWidth()) * a.BoxHeight() >
                static_cast<long>(b.BoxWidth()) * b.BoxHeight();
     });
-    // What a picture of the working size needs is kept; a rare larger need is given back.
-    constexpr size_t kKeptRuns = size_t{4} << 20;
+    // What a busy picture of a few megapixels needs is kept (a million runs, some 40 MB at
+    // most with the labels and boxes); a larger need is given back.
+    constexpr size_t kKeptRuns = size_t{1} << 20;
     if (runs.capacity() > kKeptRuns)
         scratch = SCRATCH{};
     return components;
