@@ -14,9 +14,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (img.Gray != 0 || img.LineBytes < 3 * img.Width || img.LineBytes % 4 != 0)
             std::abort();
         (void)sum;
-        lisomat::DeleteImg(img);
     } else if (img.Data != nullptr) {
         std::abort();
     }
+    // The gray path decodes the same file by other code (PNG and JPEG rows turned into gray as
+    // they come): it must accept exactly what the colour path accepts, at the same size.
+    const lisomat::IMG gray =
+        lisomat::LoadGrayPicturePage(fuzzing::ScratchPath().c_str(), 0, nullptr);
+    if (gray.Valid != img.Valid ||
+        (gray.Valid == 1 && (gray.Width != img.Width || gray.Height != img.Height ||
+                             gray.Gray != 1 || gray.LineBytes < gray.Width)))
+        std::abort();
+    if (gray.Valid == 1) {
+        unsigned sum = 0;
+        for (int y = 0; y < gray.Height; ++y)
+            for (int x = 0; x < gray.Width; ++x)
+                sum += gray.Data[static_cast<size_t>(y) * gray.LineBytes + x];
+        (void)sum;
+        lisomat::DeleteImg(gray);
+    }
+    lisomat::DeleteImg(img);
     return 0;
 }
