@@ -207,20 +207,13 @@ ReadResult ReadGray(const std::vector<uint8_t>& gray, int width, int height,
     return ThroughRecognize(runtime, module, PictureOfGray(gray, width, height), options);
 }
 
-// The gray levels of a picture file, top row first; nothing when it does not load.
-std::optional<std::vector<uint8_t>> GrayOfFile(const std::string& path, int& width, int& height) {
-    lisomat::IMG gray = lisomat::LoadGrayPicturePage(path.c_str(), 0, nullptr);
-    const std::unique_ptr<lisomat::IMG, void (*)(lisomat::IMG*)> owned(
-        &gray, [](lisomat::IMG* img) { lisomat::DeleteImg(*img); });
-    if (gray.Valid != 1 || gray.Width <= 0 || gray.Height <= 0)
-        return std::nullopt;
+// The gray levels of a picture file, top row first; empty when it does not load.
+std::vector<uint8_t> GrayOfFile(const std::string& path, int& width, int& height) {
+    const lisomat::IMG gray = lisomat::LoadGrayPicturePage(path.c_str(), 0, nullptr);
+    std::vector<uint8_t> levels = GrayTopDown(gray);
     width = gray.Width;
     height = gray.Height;
-    std::vector<uint8_t> levels(static_cast<size_t>(width) * height);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(levels.data() + static_cast<size_t>(y) * width,
-                    gray.Data + static_cast<std::ptrdiff_t>(height - 1 - y) * gray.LineBytes,
-                    static_cast<size_t>(width));
+    lisomat::DeleteImg(gray);
     return levels;
 }
 
@@ -230,10 +223,10 @@ ReadResult ReadFileInProcess(const std::string& path, const ReadOptions& options
     if (const int module = detail::FindModule(runtime, options.Module);
         module >= 0 && ReadsAllSymbols(runtime.Modules, module)) {
         int width = 0, height = 0;
-        const std::optional<std::vector<uint8_t>> gray = GrayOfFile(path, width, height);
-        if (!gray)
+        const std::vector<uint8_t> gray = GrayOfFile(path, width, height);
+        if (gray.empty())
             return Failure(kUnreadableFile, "cannot load the picture file " + path);
-        return ReadGray(*gray, width, height, nullptr, options);
+        return ReadGray(gray, width, height, nullptr, options);
     }
     lisomat::HBITMAP bitmap = lisomat::LoadPictureFile(path.c_str());
     if (bitmap == nullptr)

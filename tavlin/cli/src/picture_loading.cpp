@@ -9,6 +9,7 @@
 
 #include "output_lock.h"
 #include "tavlin/exif_orientation.h"
+#include "tavlin/recognize_all.h"
 
 namespace tavlin::cli {
 namespace {
@@ -37,16 +38,6 @@ std::string WhyNotLoaded(const std::string& path) {
         return "too large: the file is larger than 1 GiB";
     return "too large: " + std::to_string(width) + " x " + std::to_string(height) +
            " pixels, more than the 200 megapixels a picture may have";
-}
-
-// The levels of a gray image (bottom row first, rows padded) top row first, unpadded.
-std::vector<uint8_t> TopDown(const lisomat::IMG& gray) {
-    std::vector<uint8_t> out(static_cast<size_t>(gray.Width) * gray.Height);
-    for (int y = 0; y < gray.Height; ++y)
-        std::memcpy(out.data() + static_cast<size_t>(y) * gray.Width,
-                    gray.Data + static_cast<std::ptrdiff_t>(gray.Height - 1 - y) * gray.LineBytes,
-                    static_cast<size_t>(gray.Width));
-    return out;
 }
 
 } // namespace
@@ -92,7 +83,7 @@ std::optional<LoadedPicture> LoadPicture(const std::string& path, int page, int&
         cause = page == 0 ? WhyNotLoaded(path) : "the page cannot be loaded";
         return std::nullopt;
     }
-    std::vector<uint8_t> levels = TopDown(gray);
+    std::vector<uint8_t> levels = GrayTopDown(gray);
     const int width = gray.Width, height = gray.Height;
     lisomat::DeleteImg(gray);
     // A photograph shows as the camera was held: corners then match what the user sees.

@@ -79,11 +79,14 @@ std::string ErrorLine(const std::string& message) {
     return "tavlin-cli: " + message + "\n";
 }
 
-void PrintError(const std::string& message) {
+void WriteErrorLines(const std::string& lines) {
     const std::lock_guard<std::mutex> lock(OutputLock());
-    const std::string line = ErrorLine(message);
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fwrite(lines.data(), 1, lines.size(), stderr);
     std::fflush(stderr);
+}
+
+void PrintError(const std::string& message) {
+    WriteErrorLines(ErrorLine(message));
 }
 
 } // namespace tavlin::cli

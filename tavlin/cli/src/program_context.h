@@ -45,5 +45,7 @@ std::vector<int> ChooseReadingModules(ModuleTable& modules, int active, const st
 void PrintError(const std::string& message);
 // The line PrintError writes.
 std::string ErrorLine(const std::string& message);
+// Writes lines made by ErrorLine to standard error as they are.
+void WriteErrorLines(const std::string& lines);
 
 } // namespace tavlin::cli

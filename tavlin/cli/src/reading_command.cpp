@@ -139,11 +139,8 @@ int RunReadingCommand(const CommandLine& line) {
     const OutcomeSink print = [&](const FileOutcome& outcome) {
         const LastWords words = render(outcome);
         progress.Clear(); // standard output may share the terminal
-        if (!words.Err.empty()) {
-            const std::lock_guard<std::mutex> lock(OutputLock());
-            std::fwrite(words.Err.data(), 1, words.Err.size(), stderr);
-            std::fflush(stderr);
-        }
+        if (!words.Err.empty())
+            WriteErrorLines(words.Err);
         std::fwrite(words.Out.data(), 1, words.Out.size(), stdout);
         std::fflush(stdout);
         status = StatusAfter(status, outcome);

@@ -127,25 +127,28 @@ bool ReadsAllSymbols(const ModuleTable& modules, int index) {
     return modules.Lookup(index, contract::kRecognizeAll) != nullptr;
 }
 
-std::vector<uint8_t> GrayTopDown(const unsigned char* bottomRowFirst, int width, int height,
-                                 int lineBytes) {
-    if (bottomRowFirst == nullptr || width <= 0 || height <= 0)
-        return {};
-    std::vector<uint8_t> gray(static_cast<size_t>(width) * height);
-    for (int y = 0; y < height; ++y) {
-        const unsigned char* row =
-            bottomRowFirst + static_cast<std::ptrdiff_t>(height - 1 - y) * lineBytes;
-        uint8_t* out = gray.data() + static_cast<size_t>(y) * width;
-        for (int x = 0; x < width; ++x, row += 3)
+std::vector<uint8_t> GrayTopDown(const Picture24& picture) {
+    std::vector<uint8_t> gray(static_cast<size_t>(picture.Width) * picture.Height);
+    for (int y = 0; y < picture.Height; ++y) {
+        // The picture holds its bottom row first.
+        const unsigned char* row = picture.Pixel(0, picture.Height - 1 - y);
+        uint8_t* out = gray.data() + static_cast<size_t>(y) * picture.Width;
+        for (int x = 0; x < picture.Width; ++x, row += 3)
             out[x] = GrayLevel(row[0], row[1], row[2]);
     }
     return gray;
 }
 
-std::vector<uint8_t> GrayTopDown(const Picture24& picture) {
-    if (picture.Empty())
+std::vector<uint8_t> GrayTopDown(const lisomat::IMG& gray) {
+    if (gray.Valid != 1 || gray.Gray != 1 || gray.Data == nullptr || gray.Width <= 0 ||
+        gray.Height <= 0)
         return {};
-    return GrayTopDown(picture.Pixel(0, 0), picture.Width, picture.Height, picture.LineBytes);
+    std::vector<uint8_t> out(static_cast<size_t>(gray.Width) * gray.Height);
+    for (int y = 0; y < gray.Height; ++y)
+        std::memcpy(out.data() + static_cast<size_t>(y) * gray.Width,
+                    gray.Data + static_cast<std::ptrdiff_t>(gray.Height - 1 - y) * gray.LineBytes,
+                    static_cast<size_t>(gray.Width));
+    return out;
 }
 
 AllSymbolsReport RecognizeAllSymbols(const ModuleTable& modules, int index,

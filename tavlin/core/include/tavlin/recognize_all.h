@@ -53,9 +53,9 @@ AllSymbolsReport RecognizeAllSymbolsIsolated(const ModuleTable& modules, int ind
 // The picture as the module reads it: one gray byte per pixel, top row first, weighing blue,
 // green and red as the image library's gray conversion does.
 std::vector<uint8_t> GrayTopDown(const Picture24& picture);
-// The same from 24-bit rows held bottom row first, lineBytes apart (a loaded bitmap's layout).
-std::vector<uint8_t> GrayTopDown(const unsigned char* bottomRowFirst, int width, int height,
-                                 int lineBytes);
+// The levels of a gray image of the image library (bottom row first, rows padded), top row
+// first and unpadded.
+std::vector<uint8_t> GrayTopDown(const lisomat::IMG& gray);
 
 // The gray level of one pixel by the same weights (ITU-R BT.709 luma).
 constexpr uint8_t GrayLevel(unsigned blue, unsigned green, unsigned red) {
