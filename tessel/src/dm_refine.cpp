@@ -51,7 +51,7 @@ double Contrast(const GRAY_VIEW& picture, const HOMOGRAPHY& transform,
     double light = 0, dark = 0;
     int lights = 0, darks = 0;
     for (const UNIT_MODULE& m : centres) {
-        const POINT p = transform.Map(m.U, m.V);
+        const POINT p = transform.Map({m.U, m.V});
         const double level = picture.Sample(p.X, p.Y);
         if (m.Dark) {
             dark += level;

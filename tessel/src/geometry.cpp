@@ -5,6 +5,54 @@
 
 namespace tessel {
 
+namespace {
+
+// Gaussian elimination with partial pivoting; false for a singular system.
+bool Solve(std::vector<double>& a, std::vector<double>& b, int n) {
+    for (int c = 0; c < n; ++c) {
+        int pivot = c;
+        for (int r = c + 1; r < n; ++r)
+            if (std::abs(a[r * n + c]) > std::abs(a[pivot * n + c]))
+                pivot = r;
+        if (std::abs(a[pivot * n + c]) < 1e-12)
+            return false;
+        if (pivot != c) {
+            for (int k = 0; k < n; ++k)
+                std::swap(a[c * n + k], a[pivot * n + k]);
+            std::swap(b[c], b[pivot]);
+        }
+        for (int r = 0; r < n; ++r) {
+            if (r == c)
+                continue;
+            const double f = a[r * n + c] / a[c * n + c];
+            if (f == 0)
+                continue;
+            for (int k = c; k < n; ++k)
+                a[r * n + k] -= f * a[c * n + k];
+            b[r] -= f * b[c];
+        }
+    }
+    for (int c = 0; c < n; ++c)
+        b[c] /= a[c * n + c];
+    return true;
+}
+
+// Similarity taking the points' centroid to the origin and their mean distance to sqrt 2.
+std::array<double, 3> Normaliser(std::span<const POINT> points) {
+    POINT c{};
+    for (const POINT& p : points)
+        c = c + p;
+    c = (1.0 / static_cast<double>(points.size())) * c;
+    double d = 0;
+    for (const POINT& p : points)
+        d += Distance(p, c);
+    d /= static_cast<double>(points.size());
+    const double s = d > 1e-12 ? std::sqrt(2.0) / d : 1.0;
+    return {s, -s * c.X, -s * c.Y};
+}
+
+} // namespace
+
 POINT Normalised(POINT a) {
     const double length = Length(a);
     return length > 0 ? (1.0 / length) * a : POINT{};
@@ -91,18 +139,102 @@ std::optional<HOMOGRAPHY> HOMOGRAPHY::SquareToQuad(const std::array<POINT, 4>& q
     return out;
 }
 
-POINT HOMOGRAPHY::Map(double u, double v) const {
-    const double w = m[6] * u + m[7] * v + m[8];
-    return {(m[0] * u + m[1] * v + m[2]) / w, (m[3] * u + m[4] * v + m[5]) / w};
+std::optional<HOMOGRAPHY> HOMOGRAPHY::CentredSquareToQuad(double e,
+                                                          const std::array<POINT, 4>& quad) {
+    const auto unit = SquareToQuad(quad);
+    if (!unit || e <= 0)
+        return std::nullopt;
+    // The unit square's map after (x, y) -> ((x + e) / 2e, (y + e) / 2e).
+    const double s = 1 / (2 * e);
+    HOMOGRAPHY out;
+    for (size_t r = 0; r < 3; ++r) {
+        const double* row = &unit->m[3 * r];
+        out.m[3 * r] = row[0] * s;
+        out.m[3 * r + 1] = row[1] * s;
+        out.m[3 * r + 2] = 0.5 * (row[0] + row[1]) + row[2];
+    }
+    if (!std::isfinite(out.m[8]) || std::abs(out.m[8]) < kFlat)
+        return std::nullopt;
+    return out;
 }
 
-HOMOGRAPHY::LOCAL HOMOGRAPHY::Local(double u, double v) const {
-    const double w = m[6] * u + m[7] * v + m[8];
-    const double x = (m[0] * u + m[1] * v + m[2]) / w;
-    const double y = (m[3] * u + m[4] * v + m[5]) / w;
+std::optional<HOMOGRAPHY> HOMOGRAPHY::Fit(std::span<const POINT> from, std::span<const POINT> to) {
+    if (from.size() < 4 || from.size() != to.size())
+        return std::nullopt;
+    const auto nf = Normaliser(from), nt = Normaliser(to);
+    std::vector<double> a(64, 0.0), b(8, 0.0);
+    for (size_t i = 0; i < from.size(); ++i) {
+        const double x = nf[0] * from[i].X + nf[1], y = nf[0] * from[i].Y + nf[2];
+        const double u = nt[0] * to[i].X + nt[1], v = nt[0] * to[i].Y + nt[2];
+        const double rows[2][9] = {{x, y, 1, 0, 0, 0, -x * u, -y * u, u},
+                                   {0, 0, 0, x, y, 1, -x * v, -y * v, v}};
+        // Each row has three zeros, and the normal matrix is symmetric: its upper triangle
+        // takes the products of the nonzero terms only, and is mirrored once at the end.
+        static constexpr int kNonzero[2][5] = {{0, 1, 2, 6, 7}, {3, 4, 5, 6, 7}};
+        for (int row = 0; row < 2; ++row) {
+            const double* r = rows[row];
+            for (int jj = 0; jj < 5; ++jj) {
+                const int j = kNonzero[row][jj];
+                for (int kk = jj; kk < 5; ++kk) {
+                    const int k = kNonzero[row][kk];
+                    a[static_cast<size_t>(j * 8 + k)] += r[j] * r[k];
+                }
+                b[static_cast<size_t>(j)] += r[j] * r[8];
+            }
+        }
+    }
+    for (int j = 0; j < 8; ++j)
+        for (int k = 0; k < j; ++k)
+            a[static_cast<size_t>(j * 8 + k)] = a[static_cast<size_t>(k * 8 + j)];
+    if (!Solve(a, b, 8))
+        return std::nullopt;
+    // H = T_to^-1 * Hn * T_from.
+    const double hn[9] = {b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], 1.0};
+    const double tf[9] = {nf[0], 0, nf[1], 0, nf[0], nf[2], 0, 0, 1};
+    const double ti[9] = {1 / nt[0], 0, -nt[1] / nt[0], 0, 1 / nt[0], -nt[2] / nt[0], 0, 0, 1};
+    double product[9] = {};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < 3; ++k)
+                product[r * 3 + c] += hn[r * 3 + k] * tf[k * 3 + c];
+    HOMOGRAPHY out;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < 3; ++k)
+                out.m[static_cast<size_t>(r * 3 + c)] += ti[r * 3 + k] * product[k * 3 + c];
+    if (!std::isfinite(out.m[8]) || std::abs(out.m[8]) < kFlat)
+        return std::nullopt;
+    return out;
+}
+
+POINT HOMOGRAPHY::Map(POINT p) const {
+    const double w = m[6] * p.X + m[7] * p.Y + m[8];
+    if (std::abs(w) < kFlat)
+        return kFarAway;
+    return {(m[0] * p.X + m[1] * p.Y + m[2]) / w, (m[3] * p.X + m[4] * p.Y + m[5]) / w};
+}
+
+HOMOGRAPHY::LOCAL HOMOGRAPHY::Local(POINT p) const {
+    const double w = m[6] * p.X + m[7] * p.Y + m[8];
+    if (std::abs(w) < kFlat)
+        return {kFarAway, {}, {}};
+    const double x = (m[0] * p.X + m[1] * p.Y + m[2]) / w;
+    const double y = (m[3] * p.X + m[4] * p.Y + m[5]) / w;
     return {{x, y},
             {(m[0] - x * m[6]) / w, (m[3] - y * m[6]) / w},
             {(m[1] - x * m[7]) / w, (m[4] - y * m[7]) / w}};
+}
+
+std::optional<HOMOGRAPHY> HOMOGRAPHY::Inverse() const {
+    const auto& a = m;
+    HOMOGRAPHY r;
+    r.m = {a[4] * a[8] - a[5] * a[7], a[2] * a[7] - a[1] * a[8], a[1] * a[5] - a[2] * a[4],
+           a[5] * a[6] - a[3] * a[8], a[0] * a[8] - a[2] * a[6], a[2] * a[3] - a[0] * a[5],
+           a[3] * a[7] - a[4] * a[6], a[1] * a[6] - a[0] * a[7], a[0] * a[4] - a[1] * a[3]};
+    const double det = a[0] * r.m[0] + a[1] * r.m[3] + a[2] * r.m[6];
+    if (!std::isfinite(det) || std::abs(det) < 1e-18)
+        return std::nullopt;
+    return r;
 }
 
 } // namespace tessel

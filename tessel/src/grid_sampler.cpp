@@ -20,11 +20,11 @@ POINT GRID_SAMPLER::Centre(int row, int column) const {
 }
 
 POINT GRID_SAMPLER::Inside(int row, int column, double u, double v) const {
-    return transform.Map((column + u) / columns, (row + v) / rows);
+    return transform.Map({(column + u) / columns, (row + v) / rows});
 }
 
 HOMOGRAPHY::LOCAL GRID_SAMPLER::Around(int row, int column) const {
-    HOMOGRAPHY::LOCAL local = transform.Local((column + 0.5) / columns, (row + 0.5) / rows);
+    HOMOGRAPHY::LOCAL local = transform.Local({(column + 0.5) / columns, (row + 0.5) / rows});
     local.AlongU = (1.0 / columns) * local.AlongU;
     local.AlongV = (1.0 / rows) * local.AlongV;
     return local;
