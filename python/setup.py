@@ -7,8 +7,10 @@ The package carries its own copy of libtavlin, liblisomat, the modules and their
 it keeps working when the build folder goes. TAVLIN_BUILD_DIR names another build folder.
 """
 
+import atexit
 import os
 import shutil
+import tempfile
 
 from pybind11.setup_helpers import Pybind11Extension, build_ext
 from setuptools import setup
@@ -17,6 +19,11 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 BUILD = os.path.abspath(os.environ.get("TAVLIN_BUILD_DIR", os.path.join(ROOT, "build")))
 BIN = os.path.join(BUILD, "bin")
+
+# Build products go to a temporary folder, never into the checkout: it may be read-only, and
+# a build/ or egg-info left there from an earlier build would be picked up again.
+SCRATCH = tempfile.mkdtemp(prefix="tavlin-python-")
+atexit.register(shutil.rmtree, SCRATCH, ignore_errors=True)
 
 
 def copy_working_folder(target: str) -> None:
@@ -62,4 +69,9 @@ setup(
     install_requires=["numpy"],
     python_requires=">=3.9",
     zip_safe=False,
+    options={
+        "build": {"build_base": os.path.join(SCRATCH, "build")},
+        "egg_info": {"egg_base": SCRATCH},
+        "bdist_wheel": {"bdist_dir": os.path.join(SCRATCH, "bdist")},
+    },
 )

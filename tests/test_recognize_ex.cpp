@@ -162,8 +162,7 @@ TEST_P(RecognizeEx, KeepsWithinTheCallersRecord) {
 // works; the text is judged by the program's own rule.
 TEST_P(RecognizeEx, CorpusPicturesWithFunctionCodewords) {
     const auto samples = test_support::CorpusSamples(test_support::CorpusFolder("datamatrix"));
-    if (samples.empty())
-        GTEST_SKIP() << "corpus not present";
+    ASSERT_FALSE(samples.empty()) << "corpus not present";
     const struct {
         const char* name;
         const char* symbology;

@@ -339,8 +339,7 @@ std::string Utf8ThroughEcis(const std::string& text, const std::vector<ECI_MARK>
 // module (the picture search is tested with the modules).
 TEST(FunctionCodewords, CorpusPicturesDecode) {
     const std::string folder = std::string(TAVLIN_CORPUS_DIR) + "/datamatrix/";
-    if (!std::ifstream(folder + "eci.png"))
-        GTEST_SKIP() << "corpus not present";
+    ASSERT_TRUE(std::ifstream(folder + "eci.png")) << "corpus not present";
     const auto decode = [&](const std::string& name) {
         const auto bitmap = writer_oracles::ReadPictureFile(folder + name + ".png");
         EXPECT_TRUE(bitmap) << name;

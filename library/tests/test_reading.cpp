@@ -258,8 +258,7 @@ TEST(LibraryReading, CorpusLabelsMatch) {
             else
                 ADD_FAILURE() << sample.Name << " read as " << result.Barcodes.front().Text;
         }
-    if (total == 0)
-        GTEST_SKIP() << "no corpus";
+    EXPECT_GT(total, 0) << "no corpus";
     EXPECT_GT(read, total / 2);
 }
 

@@ -279,8 +279,7 @@ TEST(OpenGraphFile, BrokenOrHugeFilesGiveNoPicture) {
 
 TEST(OpenGraphFile, DecodesCorpusPictures) {
     const std::string folder = std::string(TAVLIN_CORPUS_DIR) + "/datamatrix";
-    if (!std::filesystem::exists(folder))
-        GTEST_SKIP() << "no corpus at " << folder;
+    ASSERT_TRUE(std::filesystem::exists(folder)) << "no corpus at " << folder;
     int decoded = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (entry.path().extension() != ".png")

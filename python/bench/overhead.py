@@ -24,7 +24,8 @@ class ReadOptions(ctypes.Structure):
 
 
 def main():
-    corpus = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "/work/shared/corpus")
+    default_corpus = pathlib.Path(__file__).resolve().parents[2] / "corpus"
+    corpus = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else default_corpus
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
     library = ctypes.CDLL(str(pathlib.Path(tavlin.__file__).parent / "libtavlin.so.1"))
     library.tvl_read_pixels.restype = ctypes.c_void_p

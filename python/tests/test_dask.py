@@ -17,8 +17,7 @@ def test_two_workers_read_like_one_local_run():
     distributed = pytest.importorskip("dask.distributed")
     paths = [str(p) for folder in ("datamatrix", "aztec")
              for p in sorted((CORPUS / folder).glob("*.png"))]
-    if not paths:
-        pytest.skip("no corpus")
+    assert paths, f"no corpus at {CORPUS}"
     local = dict(dask_read.read_one(p) for p in paths)
     with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
                                   dashboard_address=None) as cluster:

@@ -29,8 +29,8 @@ def corpus_pictures():
 def cli_texts():
     """Texts of every symbol per picture, as the command line reads them with the same module."""
     pictures = corpus_pictures()
-    if not pictures or not CLI:
-        pytest.skip("no corpus or no TAVLIN_CLI")
+    assert pictures, f"no corpus at {CORPUS}"
+    assert CLI, "TAVLIN_CLI names no command line"
     run = subprocess.run([CLI, "recognize", "--json", "--module", "tessel", "--jobs", "2"]
                          + [str(p) for p in pictures], capture_output=True, check=False)
     texts = {}

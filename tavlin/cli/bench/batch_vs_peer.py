@@ -5,7 +5,7 @@ Debian's ZXingReader given the same files in one process, and how many each read
 usage: batch_vs_peer.py BIN_DIR [--corpus DIR] [--generated DIR | --seed N --count N]
    e.g. tavlin/cli/bench/batch_vs_peer.py build/bin
 
-Sets: the labelled corpus (TAVLIN_CORPUS_DIR or --corpus, default /work/shared/corpus) and
+Sets: the labelled corpus (TAVLIN_CORPUS_DIR or --corpus, default the repository's corpus/) and
 a generated one (made with the shared gen_synthetic.py into a temporary folder from --seed
 and --count when --generated is not given). For each set it prints tavlin-cli with
 --jobs 1 and --jobs 2, ZXingReader (which reads its files one after the other), the CPU and
@@ -114,8 +114,9 @@ def report(name, files, cli):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument('bin_dir')
-    parser.add_argument('--corpus', default=os.environ.get('TAVLIN_CORPUS_DIR',
-                                                           '/work/shared/corpus'))
+    repository_corpus = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..',
+                                     'corpus')
+    parser.add_argument('--corpus', default=os.environ.get('TAVLIN_CORPUS_DIR', repository_corpus))
     parser.add_argument('--generated')
     parser.add_argument('--seed', type=int, default=2020)
     parser.add_argument('--count', type=int, default=20)

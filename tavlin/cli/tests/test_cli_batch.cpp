@@ -264,8 +264,7 @@ TEST(CliBatch, TenThousandLineListIsReadInOrderWithTheSameResultsAsSingleRuns) {
     std::vector<std::string> corpus;
     for (const auto& sample : test_support::CorpusSamples(test_support::CorpusFolder("datamatrix")))
         corpus.push_back(sample.Picture.string());
-    if (corpus.empty())
-        GTEST_SKIP() << "no corpus at " << kCorpus;
+    ASSERT_FALSE(corpus.empty()) << "no corpus at " << kCorpus;
     corpus.resize(std::min<std::size_t>(corpus.size(), 4));
     std::map<std::string, std::string> single;
     for (const std::string& file : corpus)

@@ -1,5 +1,5 @@
-// Batches over the labelled corpus: every read must be right, in input order, and the same
-// however many pictures are read at once.
+// Batches over the labelled corpus: one result per picture in input order, the same however
+// many pictures are read at once. (How many each module reads: tests/test_corpus.cpp.)
 #include <gtest/gtest.h>
 
 #include "cli_test_support.h"
@@ -52,23 +52,6 @@ BatchSummary RunBatch(const std::vector<std::string>& pictures, std::vector<std:
     return summary;
 }
 
-// Whether text, the UTF-8 the program prints for the decoded bytes, is the expected content,
-// by the program's own rule (test_support/corpus.h).
-bool MatchesExpected(const std::string& picture, const std::string& text,
-                     const std::vector<tavlin::EciMark>& ecis) {
-    const auto sample = test_support::SampleOf(picture);
-    if (!sample)
-        return false;
-    SYMBOL_INFO info{};
-    info.Size = sizeof info;
-    info.EciCount = static_cast<int>(ecis.size());
-    for (size_t i = 0; i < ecis.size() && i < contract::kMaxEciMarks; ++i) {
-        info.Eci[i] = ecis[i].Eci;
-        info.EciOffset[i] = ecis[i].Offset;
-    }
-    return test_support::ShownTextMatches(*sample, text, &info);
-}
-
 // The labelled pictures of corpus folders, sorted within each folder.
 std::vector<std::string> CorpusPictures(std::initializer_list<std::string> folders) {
     std::vector<std::string> pictures;
@@ -78,12 +61,6 @@ std::vector<std::string> CorpusPictures(std::initializer_list<std::string> folde
     return pictures;
 }
 
-std::vector<std::string> DataMatrixPictures() {
-    return CorpusPictures({"datamatrix", "synthetic/dm-pure", "synthetic/dm-rotate",
-                           "synthetic/dm-scale", "synthetic/dm-perspective",
-                           "synthetic/dm-lowcontrast", "synthetic/dm-blur-noise"});
-}
-
 void ExpectWellFormed(const BatchSummary& batch, const std::vector<std::string>& pictures) {
     EXPECT_EQ(batch.Files, pictures); // one object per picture, in input order
     EXPECT_EQ(batch.Status, batch.Read == static_cast<int>(pictures.size()) ? 0 : 1);
@@ -91,41 +68,9 @@ void ExpectWellFormed(const BatchSummary& batch, const std::vector<std::string>&
 
 } // namespace
 
-TEST(CliCorpus, DataMatrixReadsAreRightAndTryHarderOnlyAdds) {
-    const std::vector<std::string> pictures = DataMatrixPictures();
-    if (pictures.empty())
-        GTEST_SKIP() << "no corpus at " << kCorpus;
-    const BatchSummary plain = RunBatch(pictures, {"--jobs", "2"});
-    ExpectWellFormed(plain, pictures);
-    for (std::size_t i = 0; i < plain.Texts.size(); ++i)
-        if (!plain.Texts[i].empty()) {
-            EXPECT_TRUE(MatchesExpected(pictures[i], plain.Texts[i], plain.Ecis[i]))
-                << pictures[i] << " read by " << plain.Modules[i] << " as " << plain.Texts[i];
-        }
-    // The pure symbols and most of the rest are expected to read.
-    EXPECT_GE(plain.Read * 2, static_cast<int>(pictures.size()));
-    std::cout << "Data Matrix corpus: " << plain.Read << " of " << pictures.size() << " read\n";
-
-    std::vector<std::string> unread;
-    for (std::size_t i = 0; i < plain.Texts.size(); ++i)
-        if (plain.Texts[i].empty())
-            unread.push_back(pictures[i]);
-    if (unread.empty())
-        return;
-    const BatchSummary harder = RunBatch(unread, {"--jobs", "2", "--try-harder"});
-    ExpectWellFormed(harder, unread);
-    for (std::size_t i = 0; i < harder.Texts.size(); ++i)
-        if (!harder.Texts[i].empty()) {
-            EXPECT_TRUE(MatchesExpected(unread[i], harder.Texts[i], harder.Ecis[i])) << unread[i];
-        }
-    std::cout << "--try-harder reads " << harder.Read << " of the " << unread.size()
-              << " left unread\n";
-}
-
 TEST(CliCorpus, ParallelBatchGivesTheSameResultsAsSerial) {
     const std::vector<std::string> pictures = CorpusPictures({"datamatrix", "aztec"});
-    if (pictures.empty())
-        GTEST_SKIP() << "no corpus at " << kCorpus;
+    ASSERT_FALSE(pictures.empty()) << "no corpus at " << kCorpus;
     const BatchSummary serial = RunBatch(pictures, {"--jobs", "1"});
     const BatchSummary parallel = RunBatch(pictures, {"--jobs", "2"});
     ExpectWellFormed(serial, pictures);

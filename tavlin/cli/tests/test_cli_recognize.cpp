@@ -217,8 +217,7 @@ TEST(CliRecognize, TextIsConvertedFromLatin1UnlessRawAndJsonIsEscaped) {
 // merely the last one tried.
 TEST(CliRecognize, ModuleAllReportsTheMostInformativeFailure) {
     const fs::path aztec = kCorpus / "aztec" / "hello.png";
-    if (!fs::exists(aztec))
-        GTEST_SKIP() << "no corpus";
+    ASSERT_TRUE(fs::exists(aztec)) << "no corpus";
     const RunResult brisol = RunCli({"recognize", "--json", "--module", "brisol_1", aztec});
     const auto alone = JsonLines(brisol);
     ASSERT_EQ(alone.size(), 1u);

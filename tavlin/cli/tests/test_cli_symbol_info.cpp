@@ -28,8 +28,8 @@ bool Bool(const Json& value) {
 } // namespace
 
 TEST(CliSymbolInfo, CorpusSymbolsReportTheirFacts) {
-    if (!std::filesystem::exists(kPictures + "gs1-figure-4.15.1-2-32x32.png"))
-        GTEST_SKIP() << "corpus not present";
+    ASSERT_TRUE(std::filesystem::exists(kPictures + "gs1-figure-4.15.1-2-32x32.png"))
+        << "corpus not present";
     // Two pixels a module: read enlarged.
     const Json gs1 = Only(RunCli({"recognize", "--json", "--zoom", "on", "--module", "all",
                                   kPictures + "gs1-figure-4.15.1-2-32x32.png"}));

@@ -428,8 +428,7 @@ TEST_F(FormWorkflows, PicturesArriveByDropAndByPaste) {
 // unchanged (character set and line ends), and the pure symbols must not all be missed.
 TEST_F(FormWorkflows, CorpusPicturesThroughTheButtons) {
     const fs::path corpus = fs::path(TAVLIN_CORPUS_DIR) / "synthetic";
-    if (!fs::exists(corpus))
-        GTEST_SKIP() << "no corpus";
+    ASSERT_TRUE(fs::exists(corpus)) << "no corpus";
     const struct {
         const char* module;
         const char* subset;
