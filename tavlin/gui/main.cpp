@@ -1,16 +1,13 @@
-// tavlin: the desktop reader and writer of 2D barcodes.
-//
-// Options: --workdir DIR   take data/, dll/ and help/ from DIR instead of the program's folder
-//          --screenshot FILE   show the window, save a picture of it to FILE (PNG) and exit
-//          --help, --version   print and exit, without a window
+// tavlin: the desktop reader and writer of 2D barcodes. `tavlin --help` lists the options.
 #include <QApplication>
+#include <QIcon>
 #include <QTimer>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "main_form.h"
+#include "program_options.h"
 #include "tavlin/version.h"
 #include "tavlin/work_dir.h"
 
@@ -18,38 +15,25 @@ namespace {
 
 constexpr int kExitUsage = 2;
 
-const char kUsage[] = "Usage: tavlin [--workdir DIR] [--screenshot FILE]\n"
-                      "\n"
-                      "The desktop reader of Data Matrix and Aztec symbols and writer of Data "
-                      "Matrix symbols.\n"
-                      "\n"
-                      "  --workdir DIR      take data/, dll/ and help/ from DIR (default: the "
-                      "program's folder)\n"
-                      "  --screenshot FILE  show the window, save a picture of it to FILE (PNG) "
-                      "and exit\n"
-                      "  --help             print this text and exit\n"
-                      "  --version          print the program's version and exit\n"
-                      "\n"
-                      "Qt's own options (-platform, -style, ...) are accepted as well.\n";
+// The name of the installed desktop entry (without .desktop) and of the icon in the theme:
+// desktops match the window to its menu entry, icon and "Open with" choice through it.
+constexpr char kDesktopEntry[] = TAVLIN_APP_ID;
 
-QString ScreenshotPath(int argc, char** argv) {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--screenshot") == 0)
-            return QString::fromLocal8Bit(argv[i + 1]);
-    return {};
-}
-
-// Handles the options answered without a window; -1 when the program is to start.
-int AnswerWithoutWindow(int argc, char** argv, const std::string& workDir) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("tavlin %s\n", std::string(tavlin::kProgramVersionText).c_str());
-            return 0;
-        }
+// Answers what needs no window; -1 when the program is to start.
+int AnswerWithoutWindow(const tavlin::ProgramOptions& options, const std::string& workDir) {
+    switch (options.Chosen) {
+    case tavlin::ProgramOptions::Action::Help:
+        std::fputs(tavlin::ProgramUsage(), stdout);
+        return 0;
+    case tavlin::ProgramOptions::Action::Version:
+        std::printf("tavlin %s\n", std::string(tavlin::kProgramVersionText).c_str());
+        return 0;
+    case tavlin::ProgramOptions::Action::Refuse:
+        std::fprintf(stderr, "tavlin: %s\n\n", options.Problem.c_str());
+        std::fputs(tavlin::ProgramUsage(), stderr);
+        return kExitUsage;
+    case tavlin::ProgramOptions::Action::Run:
+        break;
     }
     // A folder that is not there cannot give the window its texts, settings or modules.
     std::error_code error;
@@ -64,14 +48,23 @@ int AnswerWithoutWindow(int argc, char** argv, const std::string& workDir) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const tavlin::ProgramOptions options =
+        tavlin::ParseProgramOptions({argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)});
     const std::string workDir = tavlin::ResolveWorkDir(argc, argv);
-    if (const int status = AnswerWithoutWindow(argc, argv, workDir); status >= 0)
+    if (const int status = AnswerWithoutWindow(options, workDir); status >= 0)
         return status;
-    const QString screenshot = ScreenshotPath(argc, argv);
     QApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopEntry));
+    QApplication::setWindowIcon(QIcon::fromTheme(QString::fromLatin1(kDesktopEntry)));
     tavlin::TForm1 form(workDir);
     form.show();
-    if (!screenshot.isEmpty()) {
+    // Opened once the window is up, so that a picture that cannot be read is reported over it.
+    if (!options.Files.empty()) {
+        const QString picture = QString::fromLocal8Bit(options.Files.front());
+        QTimer::singleShot(0, &form, [&form, picture] { form.OpenPicture(picture); });
+    }
+    if (!options.Screenshot.empty()) {
+        const QString screenshot = QString::fromLocal8Bit(options.Screenshot);
         QTimer::singleShot(500, &form, [&form, screenshot] {
             const bool saved = form.grab().save(screenshot, "PNG");
             form.close();
