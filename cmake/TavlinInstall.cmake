@@ -2,7 +2,10 @@
 # multiarch library folder, the modules, settings, language files and help pages in its
 # tavlin/ folder (the installed working folder the programs and libtavlin find by themselves),
 # the API headers, a CMake package (find_package(Tavlin), target Tavlin::tavlin) and a
-# pkg-config file.
+# pkg-config file. Each file belongs to one of three components, one package each
+# (TavlinPackage.cmake): programs (the programs and what they read with), libraries (the
+# shared libraries under their sonames) and development (headers, .so links, CMake and
+# pkg-config files).
 set(TAVLIN_INSTALL_WORKDIR ${CMAKE_INSTALL_LIBDIR}/tavlin)
 include(CMakePackageConfigHelpers)
 
@@ -19,31 +22,38 @@ endif()
 set_target_properties(${TAVLIN_PROGRAMS} PROPERTIES
   BUILD_WITH_INSTALL_RPATH ON
   INSTALL_RPATH "$ORIGIN/${TAVLIN_BIN_TO_LIB};$ORIGIN")
-install(TARGETS ${TAVLIN_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS ${TAVLIN_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
 
-install(TARGETS lisomat LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(TARGETS lisomat LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libraries
+                                NAMELINK_COMPONENT development)
 get_property(TAVLIN_INSTALLED_MODULES GLOBAL PROPERTY TAVLIN_MODULES)
 set_target_properties(${TAVLIN_INSTALLED_MODULES} PROPERTIES
   BUILD_WITH_INSTALL_RPATH ON
   INSTALL_RPATH "$ORIGIN/../..;$ORIGIN/..")
-install(TARGETS ${TAVLIN_INSTALLED_MODULES} LIBRARY DESTINATION ${TAVLIN_INSTALL_WORKDIR}/dll)
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/ DESTINATION ${TAVLIN_INSTALL_WORKDIR}/data)
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/help/ DESTINATION ${TAVLIN_INSTALL_WORKDIR}/help)
+install(TARGETS ${TAVLIN_INSTALLED_MODULES} LIBRARY DESTINATION ${TAVLIN_INSTALL_WORKDIR}/dll
+        COMPONENT programs)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/ DESTINATION ${TAVLIN_INSTALL_WORKDIR}/data
+        COMPONENT programs)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/help/ DESTINATION ${TAVLIN_INSTALL_WORKDIR}/help
+        COMPONENT programs)
 
 install(TARGETS tavlin_api EXPORT TavlinTargets
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libraries
+                NAMELINK_COMPONENT development
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/library/include/tavlin_api
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 set(TAVLIN_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Tavlin)
-install(EXPORT TavlinTargets NAMESPACE Tavlin:: DESTINATION ${TAVLIN_CMAKE_DIR})
+install(EXPORT TavlinTargets NAMESPACE Tavlin:: DESTINATION ${TAVLIN_CMAKE_DIR}
+        COMPONENT development)
 configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/TavlinConfig.cmake.in
   ${CMAKE_BINARY_DIR}/TavlinConfig.cmake INSTALL_DESTINATION ${TAVLIN_CMAKE_DIR})
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/TavlinConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/TavlinConfig.cmake ${CMAKE_BINARY_DIR}/TavlinConfigVersion.cmake
-        DESTINATION ${TAVLIN_CMAKE_DIR})
+        DESTINATION ${TAVLIN_CMAKE_DIR} COMPONENT development)
 # Relocatable: the prefix from the file's own place, so that any --prefix or DESTDIR holds.
 file(RELATIVE_PATH TAVLIN_PC_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
 configure_file(${CMAKE_SOURCE_DIR}/cmake/tavlin.pc.in ${CMAKE_BINARY_DIR}/tavlin.pc @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/tavlin.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+install(FILES ${CMAKE_BINARY_DIR}/tavlin.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+        COMPONENT development)

@@ -32,7 +32,7 @@ def copy_working_folder(target: str) -> None:
         raise SystemExit(f"no libtavlin.so in {BIN}: build the project with CMake first, "
                          "or set TAVLIN_BUILD_DIR")
     # Under the names the loader asks for (their sonames).
-    for name in ("libtavlin.so.1", "liblisomat.so"):
+    for name in ("libtavlin.so.1", "liblisomat.so.1"):
         shutil.copy2(os.path.join(BIN, name), os.path.join(target, name))
     for folder in ("dll", "data"):
         destination = os.path.join(target, folder)
