@@ -47,6 +47,9 @@ inline constexpr const char* kRecognizeEx = "RecognizeEx";
 inline constexpr const char* kRecognizeAll = "RecognizeAll";
 // Optional: a symbol's module matrix from bytes of any value and an options record.
 inline constexpr const char* kEncodeMatrix = "EncodeMatrix";
+// Optional marker (an int of 1): Encode takes its text as UTF-8, not as 8-bit bytes, and
+// writes a text beyond ISO/IEC 8859-1 under ECI 26 itself.
+inline constexpr const char* kEncodeUtf8 = "EncodeUtf8";
 // Optional: the name of QuerySize's entry, for lists whose sizes share dimensions (Aztec
 // compact and full-range symbols of 19 x 19 to 27 x 27).
 inline constexpr const char* kQuerySizeName = "QuerySizeName";

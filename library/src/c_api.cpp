@@ -139,7 +139,12 @@ void tvl_free_read_result(tvl_read_result* result) {
 }
 
 tvl_write_options tvl_default_write_options(void) {
-    return {TVL_DATA_MATRIX, -1, -1, -1, 0, 0, 0, 0, -1, nullptr};
+    tvl_write_options options{};
+    options.format = TVL_DATA_MATRIX;
+    options.mode = TVL_MODE_SMALLEST;
+    options.eci = -1;
+    options.rune = -1;
+    return options;
 }
 
 tvl_matrix* tvl_write_matrix(const char* text, size_t length, const tvl_write_options* options) {
@@ -153,10 +158,13 @@ tvl_matrix* tvl_write_matrix(const char* text, size_t length, const tvl_write_op
             WriteOptions write;
             write.Format =
                 given.format == TVL_AZTEC ? BarcodeFormat::Aztec : BarcodeFormat::DataMatrix;
-            write.Mode = given.mode;
-            write.SizeIndex = given.size_index;
+            // -1 was the fewest codewords before the modes had names of their own.
+            write.Mode = static_cast<WriteMode>(given.mode < 0 ? TVL_MODE_SMALLEST : given.mode);
+            write.Rows = given.rows;
+            write.Columns = given.columns;
             write.Eci = given.eci;
             write.Gs1 = given.gs1 != 0;
+            write.Raw = given.raw != 0;
             write.EcPercent = given.ec_percent;
             write.Layers = given.layers;
             write.Form = given.form;

@@ -1,9 +1,10 @@
-// Writing: the text's bytes by the core's rule, the module's EncodeMatrix, the matrix drawn.
+// Writing: the core's one way to write a symbol, the matrix drawn.
 #include <mutex>
 
 #include "runtime.h"
 #include "tavlin/matrix_encoding.h"
 #include "tavlin/symbol_render.h"
+#include "tavlin/symbol_writing.h"
 #include "tavlin_api/tavlin.h"
 
 namespace tavlin::api {
@@ -35,9 +36,44 @@ int WritingModule(const Runtime& runtime, const std::string& stem) {
     return -1;
 }
 
+symbol_writer::WriteRequest RequestOf(std::string_view data, const WriteOptions& options) {
+    symbol_writer::WriteRequest request;
+    request.Data = std::string(data);
+    request.Raw = options.Raw;
+    request.Gs1 = options.Gs1;
+    request.Eci = options.Eci;
+    symbol_writer::SymbolShape& shape = request.Shape;
+    shape.Code = options.Format == BarcodeFormat::Aztec ? symbol_writer::Symbology::Aztec
+                                                        : symbol_writer::Symbology::DataMatrix;
+    shape.Scheme = static_cast<symbol_writer::Mode>(options.Mode);
+    shape.Rows = options.Rows;
+    shape.Columns = options.Columns;
+    shape.EcPercent = options.EcPercent;
+    shape.Layers = options.Layers;
+    shape.Form = options.Form == 1   ? symbol_writer::AztecForm::Compact
+                 : options.Form == 2 ? symbol_writer::AztecForm::FullRange
+                                     : symbol_writer::AztecForm::Either;
+    shape.Rune = options.Rune;
+    return request;
+}
+
+// Values outside the enumerations and ranges, before they are cast.
+std::string CheckOptions(const WriteOptions& options) {
+    if (options.Format != BarcodeFormat::DataMatrix && options.Format != BarcodeFormat::Aztec)
+        return "unknown symbology";
+    if (static_cast<int>(options.Mode) < static_cast<int>(WriteMode::Smallest) ||
+        static_cast<int>(options.Mode) > static_cast<int>(WriteMode::Base256))
+        return "unknown mode " + std::to_string(static_cast<int>(options.Mode));
+    if (options.Form < 0 || options.Form > 2)
+        return "the form is 0 (either), 1 (compact) or 2 (full-range)";
+    return {};
+}
+
 } // namespace
 
 WriteResult WriteMatrix(std::string_view utf8, const WriteOptions& options) {
+    if (const std::string why = CheckOptions(options); !why.empty())
+        return WriteFailure(kBadArgument, why);
     const Runtime& runtime = detail::TheRuntime();
     const int module = WritingModule(runtime, options.Module);
     if (module < 0 || !Writes(runtime.Modules, module))
@@ -45,35 +81,24 @@ WriteResult WriteMatrix(std::string_view utf8, const WriteOptions& options) {
                             options.Module.empty()
                                 ? "no module that writes symbols in " + runtime.WorkDir
                                 : "no module " + options.Module + " that writes symbols");
-    if (options.Format != BarcodeFormat::DataMatrix && options.Format != BarcodeFormat::Aztec)
-        return WriteFailure(kBadArgument, "unknown symbology");
-    const SymbolText text = TextForSymbol(std::string(utf8), options.Eci);
-    if (!text.Error.empty())
-        return WriteFailure(kBadArgument, text.Error);
-    ENCODE_OPTIONS encode{};
-    encode.Size = sizeof encode;
-    encode.Symbology = static_cast<int32_t>(options.Format);
-    encode.Mode = options.Mode;
-    encode.SizeIndex = options.SizeIndex;
-    encode.Eci = text.Eci;
-    encode.Gs1 = options.Gs1 ? 1 : 0;
-    encode.EcPercent = options.EcPercent;
-    encode.Layers = options.Layers;
-    encode.Form = options.Form;
-    encode.Rune = options.Rune;
-    MatrixEncodeReport report;
+    SymbolWriting written;
     {
         const std::lock_guard lock(runtime.SerialCalls);
-        report = RunMatrixEncoding(runtime.Modules, module, text.Bytes, encode);
+        written = WriteSymbolMatrix(runtime.Modules, module, RequestOf(utf8, options));
     }
-    if (report.Result != contract::kSuccess)
-        return WriteFailure(report.Result,
-                            report.Message.empty() ? "the text cannot be written" : report.Message);
+    switch (written.Status) {
+    case SymbolWriteStatus::Written:
+        break;
+    case SymbolWriteStatus::NotWritten:
+        return WriteFailure(written.ModuleResult, std::move(written.Message));
+    default:
+        return WriteFailure(kBadArgument, std::move(written.Message));
+    }
     WriteResult result;
     result.Code = kOk;
-    result.Rows = report.Grid.Rows;
-    result.Columns = report.Grid.Columns;
-    result.Modules = std::move(report.Grid.Modules);
+    result.Rows = written.Grid.Rows;
+    result.Columns = written.Grid.Columns;
+    result.Modules = std::move(written.Grid.Modules);
     return result;
 }
 

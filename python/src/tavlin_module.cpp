@@ -70,25 +70,30 @@ std::vector<Barcode> ReadFile(const std::string& path, int formats, bool tryHard
     return Answer(std::move(result));
 }
 
-py::array_t<uint8_t> Write(const std::string& text, int format, int modulePixels, int quietZone,
-                           int eci, bool gs1, int ecPercent, int layers, int form, int rune,
-                           const std::string& module) {
+py::array_t<uint8_t> Write(const py::bytes& data, bool raw, int format, int mode, int rows,
+                           int columns, int eci, bool gs1, int ecPercent, int layers, int form,
+                           int rune, int modulePixels, int quietZone, const std::string& module) {
     WriteOptions options;
     options.Format = static_cast<BarcodeFormat>(format);
+    options.Mode = static_cast<WriteMode>(mode);
+    options.Rows = rows;
+    options.Columns = columns;
     options.Eci = eci;
     options.Gs1 = gs1;
+    options.Raw = raw;
     options.EcPercent = ecPercent;
     options.Layers = layers;
     options.Form = form;
     options.Rune = rune;
     options.Module = module;
+    const std::string bytes = data;
     GrayImage image;
     std::string failure;
     {
         const py::gil_scoped_release released;
-        const WriteResult matrix = WriteMatrix(text, options);
+        const WriteResult matrix = WriteMatrix(bytes, options);
         if (matrix.Code != kOk)
-            failure = matrix.Message.empty() ? "the text cannot be written" : matrix.Message;
+            failure = matrix.Message.empty() ? "the data cannot be written" : matrix.Message;
         else
             image = RenderMatrix(matrix, modulePixels, quietZone);
     }

@@ -13,7 +13,7 @@ from __future__ import annotations
 
 import errno
 import os
-from typing import Iterable, List, Optional, Union
+from typing import Iterable, List, Optional, Tuple, Union
 
 import numpy
 
@@ -23,8 +23,10 @@ from ._tavlin import Barcode
 __all__ = ["Barcode", "read_barcodes", "write_barcode", "modules", "__version__"]
 __version__ = _tavlin.version()
 
-_FORMAT_BITS = {"DataMatrix": 1, "Aztec": 2}
-_FORMS = {"any": 0, "compact": 1, "full": 2}
+# Symbology and mode names are taken in any letter case.
+_FORMAT_BITS = {"datamatrix": 1, "aztec": 2}
+_MODES = {"smallest": 0, "ascii": 1, "c40": 2, "text": 3, "x12": 4, "edifact": 5,
+          "base256": 6}
 # Pixel layouts of the library: gray, RGB, RGBA by the last axis.
 _LAYOUT_BY_CHANNELS = {1: 0, 3: 1, 4: 2}
 # PIL modes read as gray or colour; every other mode (palettes, LA, ...) as RGBA.
@@ -38,10 +40,27 @@ def _format_bits(formats: Union[None, str, Iterable[str]]) -> int:
     names = [formats] if isinstance(formats, str) else list(formats)
     bits = 0
     for name in names:
-        if name not in _FORMAT_BITS:
-            raise ValueError(f"unknown format {name!r}: 'DataMatrix' or 'Aztec'")
-        bits |= _FORMAT_BITS[name]
+        bits |= _format_bit(name)
     return bits
+
+
+def _format_bit(name: object) -> int:
+    if not isinstance(name, str) or name.lower() not in _FORMAT_BITS:
+        raise ValueError(f"unknown format {name!r}: 'DataMatrix' or 'Aztec'")
+    return _FORMAT_BITS[name.lower()]
+
+
+def _size(size: Union[None, str, Tuple[int, int]]) -> Tuple[int, int]:
+    """(rows, columns) of a Data Matrix size given as None, 'auto', '16x48' or (16, 48)."""
+    if size is None or (isinstance(size, str) and size.lower() == "auto"):
+        return 0, 0
+    if isinstance(size, str):
+        parts = size.lower().split("x")
+        if len(parts) == 2 and all(p.isdigit() for p in parts):
+            return int(parts[0]), int(parts[1])
+    elif isinstance(size, tuple) and len(size) == 2 and all(isinstance(v, int) for v in size):
+        return size
+    raise ValueError(f"size {size!r}: 'auto', 'ROWSxCOLUMNS' such as '16x48', or (rows, columns)")
 
 
 def _as_pixels(image: object) -> tuple:
@@ -104,29 +123,47 @@ def read_barcodes(image: Union[numpy.ndarray, "os.PathLike[str]", str, object], 
     return _tavlin.read_pixels(pixels, layout, bits, bool(try_harder), max_symbols, module_name)
 
 
-def write_barcode(text: str, *, format: str = "DataMatrix", module_size: int = 4,
-                  quiet_zone: int = 2, eci: Optional[int] = None, gs1: bool = False,
-                  ec_percent: int = 0, layers: int = 0, form: str = "any",
+def write_barcode(data: Union[str, bytes], *, format: str = "DataMatrix",
+                  mode: str = "smallest", size: Union[None, str, Tuple[int, int]] = None,
+                  gs1: bool = False, eci: Optional[int] = None, ec_percent: int = 0,
+                  layers: int = 0, compact: Optional[bool] = None, rune: Optional[int] = None,
+                  module_size: int = 4, quiet_zone: int = 2,
                   module: Optional[str] = None) -> numpy.ndarray:
-    """The symbol for text as a gray picture: a 2-D uint8 array, 0 dark and 255 light.
+    """The symbol for data as a gray picture: a 2-D uint8 array, 0 dark and 255 light.
 
-    format: 'DataMatrix' or 'Aztec'. module_size: pixels per module side (1..100);
-    quiet_zone: light modules around the symbol (0..100). eci: write the text in that ECI's
-    character set under its designator; None writes ISO/IEC 8859-1 when every character fits,
-    else UTF-8 under ECI 26. gs1: text is a GS1 element string (GS, chr(29), between fields).
-    Aztec only: ec_percent (0 = 23 %), layers (0 = smallest), form 'any', 'compact' or 'full'.
+    data: a str is written as the command line writes a text: ISO/IEC 8859-1 when every
+        character fits, else UTF-8 under ECI 26 (or in eci's character set under it); bytes
+        are written as they are.
+    format: 'DataMatrix' or 'Aztec', in any letter case.
+    Data Matrix only: mode 'smallest' (fewest codewords), 'ascii', 'c40', 'text', 'x12',
+        'edifact' or 'base256'; size None or 'auto' for the smallest, else 'ROWSxCOLUMNS'
+        ('16x16', '8x48' DMRE) or (rows, columns).
+    gs1: data is a GS1 element string, '(01)09501101530003(10)AB' or with GS (chr(29))
+        separators; malformed elements are refused, named.
+    Aztec only: ec_percent (5..90; 0 = 23 %), layers (0 = fewest), compact (None either,
+        True compact only, False full-range only), rune (0..255, with empty data).
+    module_size: pixels per module side (1..100); quiet_zone: light modules around (0..100).
 
-    Raises TypeError for a text that is no str, ValueError when it cannot be written.
+    Raises TypeError for data that is neither str nor bytes, ValueError naming the cause when
+    the options contradict each other or the data cannot be written.
     """
-    if not isinstance(text, str):
-        raise TypeError(f"text must be str, not {type(text).__name__}")
-    if format not in _FORMAT_BITS:
-        raise ValueError(f"unknown format {format!r}: 'DataMatrix' or 'Aztec'")
-    if form not in _FORMS:
-        raise ValueError(f"unknown form {form!r}: 'any', 'compact' or 'full'")
-    return _tavlin.write(text, _FORMAT_BITS[format], int(module_size), int(quiet_zone),
+    if isinstance(data, str):
+        try:
+            payload, raw = data.encode("utf-8"), False
+        except UnicodeEncodeError as error:
+            raise ValueError(f"data is no valid text: {error}") from None
+    elif isinstance(data, (bytes, bytearray, memoryview)):
+        payload, raw = bytes(data), True
+    else:
+        raise TypeError(f"data must be str or bytes, not {type(data).__name__}")
+    if not isinstance(mode, str) or mode.lower() not in _MODES:
+        raise ValueError(f"unknown mode {mode!r}: one of {', '.join(_MODES)}")
+    rows, columns = _size(size)
+    form = 0 if compact is None else (1 if compact else 2)
+    return _tavlin.write(payload, raw, _format_bit(format), _MODES[mode.lower()], rows, columns,
                          -1 if eci is None else int(eci), bool(gs1), int(ec_percent),
-                         int(layers), _FORMS[form], -1, "" if module is None else str(module))
+                         int(layers), form, -1 if rune is None else int(rune), int(module_size),
+                         int(quiet_zone), "" if module is None else str(module))
 
 
 def modules() -> List[str]:

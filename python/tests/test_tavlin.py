@@ -4,6 +4,7 @@ line reads them; both symbologies written and read back; bad input raises, never
 import json
 import os
 import pathlib
+import re
 import subprocess
 import threading
 
@@ -88,12 +89,74 @@ def test_written_symbols_read_back(fmt, text):
 
 
 def test_writer_options_reach_the_module():
-    compact = tavlin.write_barcode("1", format="Aztec", form="compact", module_size=1,
+    compact = tavlin.write_barcode("1", format="aztec", compact=True, module_size=1,
                                    quiet_zone=0)
-    full = tavlin.write_barcode("1", format="Aztec", form="full", module_size=1, quiet_zone=0)
+    full = tavlin.write_barcode("1", format="AZTEC", compact=False, module_size=1, quiet_zone=0)
     assert compact.shape == (15, 15) and full.shape == (19, 19)
-    gs1 = tavlin.write_barcode("0109501101530003", gs1=True)
-    assert tavlin.read_barcodes(gs1)[0].gs1
+    assert tavlin.write_barcode("", format="Aztec", rune=25, module_size=1,
+                                quiet_zone=0).shape == (11, 11)
+    assert tavlin.write_barcode("1", size="8x48", module_size=1, quiet_zone=0).shape == (8, 48)
+    assert tavlin.write_barcode("1", size=(16, 16), mode="C40", module_size=1,
+                                quiet_zone=0).shape == (16, 16)
+    gs1 = tavlin.write_barcode("(01)09501101530003(10)AB", gs1=True)
+    (read,) = tavlin.read_barcodes(gs1)
+    assert read.gs1 and read.bytes.startswith(b"0109501101530003") and b"10AB" in read.bytes
+    raw = tavlin.write_barcode(b"a\x00b\xff", format="datamatrix")
+    assert tavlin.read_barcodes(raw)[0].bytes == b"a\x00b\xff"
+
+
+@pytest.mark.parametrize("call, cause", [
+    (lambda: tavlin.write_barcode("(01)09501101530004", gs1=True), "(01): check digit"),
+    (lambda: tavlin.write_barcode("hello", gs1=True), "GS1"),
+    (lambda: tavlin.write_barcode("x", format="Aztec", rune=5), "rune"),
+    (lambda: tavlin.write_barcode("x", format="Aztec", mode="c40"), "Aztec has no c40"),
+    (lambda: tavlin.write_barcode("x", layers=3), "Aztec's"),
+    (lambda: tavlin.write_barcode("x", size="9x9"), "no Data Matrix symbol is 9x9"),
+    (lambda: tavlin.write_barcode("x", size="big"), "size"),
+    (lambda: tavlin.write_barcode("x", mode="qr"), "unknown mode"),
+])
+def test_writer_refusals_name_the_cause(call, cause):
+    with pytest.raises(ValueError, match=re.escape(cause)):
+        call()
+
+
+def writing_cases():
+    """The table every front end writes alike (the C++ tests run it on the others)."""
+    table = SAMPLE.parents[1] / "test_support" / "data" / "writing_front_ends.tsv"
+    cases = []
+    for line in table.read_text(encoding="utf-8").splitlines():
+        if line and not line.startswith("#"):
+            name, symbology, mode, size, gs1, text, refused = (line.split("\t") + [""])[:7]
+            text = re.sub(r"\\x([0-9a-fA-F]{2})", lambda m: chr(int(m.group(1), 16)), text)
+            cases.append(pytest.param(symbology, mode, size, gs1 == "1", text, refused, id=name))
+    return cases
+
+
+@pytest.mark.parametrize("symbology, mode, size, gs1, text, refused", writing_cases())
+def test_writes_as_the_command_line(tmp_path, symbology, mode, size, gs1, text, refused):
+    if not CLI:
+        pytest.skip("no TAVLIN_CLI")
+    png = tmp_path / "cli.png"
+    args = [CLI, "encode", "--symbology", symbology, "--module-size", "1", "--quiet-zone", "0",
+            "-o", str(png)]
+    options = {}
+    if symbology == "DataMatrix":
+        args += ["--mode", mode, "--size", size]
+        options = {"mode": mode, "size": size}
+    if gs1:
+        args.append("--gs1")
+    cli = subprocess.run(args + ["--", text], capture_output=True, text=True)
+    if refused:
+        assert cli.returncode != 0 and refused in cli.stderr
+        with pytest.raises(ValueError, match=re.escape(refused)):
+            tavlin.write_barcode(text, format=symbology, gs1=gs1, **options)
+        return
+    assert cli.returncode == 0, cli.stderr
+    ours = tavlin.write_barcode(text, format=symbology, gs1=gs1, module_size=1, quiet_zone=0,
+                                **options)
+    theirs = numpy.asarray(Image.open(png).convert("L"))
+    assert ours.shape == theirs.shape
+    assert ((ours < 128) == (theirs < 128)).all()
 
 
 def test_threads_read_alike():
@@ -146,7 +209,7 @@ def test_bad_files_and_options_raise(tmp_path):
     with pytest.raises(ValueError):
         tavlin.read_barcodes(SAMPLE, max_symbols=-1)
     with pytest.raises(TypeError):
-        tavlin.write_barcode(b"bytes")
+        tavlin.write_barcode(12345)
     with pytest.raises(ValueError):
         tavlin.write_barcode("x", format="QRCode")
     with pytest.raises(ValueError):

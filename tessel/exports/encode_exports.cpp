@@ -1,7 +1,8 @@
-// tessel's writing exports. EncodeMatrix writes a Data Matrix symbol from bytes of any value
-// (the fewest codewords, one scheme, GS1, ECI, the DMRE sizes) and returns its modules; the
-// program draws them. Encode draws into the caller's picture for the older callers, and
-// TestEncode, QueryCode, QueryMode and QuerySize describe the choices.
+// tessel's writing exports, over the system's one symbol writer. EncodeMatrix writes a Data
+// Matrix or Aztec symbol from bytes of any value (the fewest codewords, one scheme, GS1, ECI,
+// the DMRE sizes, Aztec layers and runes) and returns its modules; the program draws them.
+// Encode writes the window's UTF-8 text as the command line does and draws it into the
+// caller's picture; TestEncode, QueryCode, QueryMode and QuerySize describe the choices.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -13,43 +14,37 @@
 #include "ecc200.h"
 #include "module_contract.h"
 #include "module_messages.h"
-
-// Aztec writing comes with the Aztec library when the module links it.
-#if __has_include("aztec.h")
-#include "aztec.h"
-#define TESSEL_WRITES_AZTEC 1
-#else
-#define TESSEL_WRITES_AZTEC 0
-#endif
+#include "write_symbol.h"
 
 namespace {
 
-constexpr int kCodeCount = TESSEL_WRITES_AZTEC ? 2 : 1;
-// Index 0: automatic; 1..48 the Data Matrix sizes; then, with Aztec, compact symbols of 1..4
-// layers and full-range symbols of 1..32 layers.
+constexpr int kCodeCount = 2;
+// Index 0: automatic; 1..48 the Data Matrix sizes; then compact Aztec symbols of 1..4 layers
+// and full-range ones of 1..32 layers.
 constexpr int kAztecCompactLayers = 4;
 constexpr int kAztecFullLayers = 32;
 constexpr int kAztecFirstSize = 1 + ecc200::kAllSizeCount;
-constexpr int kSizeEntries =
-    kAztecFirstSize + (TESSEL_WRITES_AZTEC ? kAztecCompactLayers + kAztecFullLayers : 0);
+constexpr int kSizeEntries = kAztecFirstSize + kAztecCompactLayers + kAztecFullLayers;
 constexpr int kBadCodeIndex = 1;
 constexpr int kBadOptions = 2;
 
+using symbol_writer::Mode;
+
 struct ModeEntry {
     const char* Name;
-    int Code;
+    Mode Scheme;
     bool Gs1;
 };
 // Index 0, the fewest codewords, is also what Mode -1 of EncodeMatrix means.
 constexpr std::array<ModeEntry, 8> kModes{{
-    {"Smallest", ecc200::kEncodeSmallest, false},
-    {"ASCII", ecc200::kEncodeAscii, false},
-    {"C40", ecc200::kEncodeC40, false},
-    {"TEXT", ecc200::kEncodeText, false},
-    {"X12", ecc200::kEncodeX12, false},
-    {"EDIFACT", ecc200::kEncodeEdifact, false},
-    {"B256", ecc200::kEncodeBase256, false},
-    {"GS1", ecc200::kEncodeSmallest, true},
+    {"Smallest", Mode::Smallest, false},
+    {"ASCII", Mode::Ascii, false},
+    {"C40", Mode::C40, false},
+    {"TEXT", Mode::Text, false},
+    {"X12", Mode::X12, false},
+    {"EDIFACT", Mode::Edifact, false},
+    {"B256", Mode::Base256, false},
+    {"GS1", Mode::Smallest, true},
 }};
 constexpr int kModeCount = static_cast<int>(kModes.size());
 
@@ -57,50 +52,6 @@ const ecc200::SIZE_ROW* SizeOf(int sizeIndex) {
     if (sizeIndex < 1 || sizeIndex >= kAztecFirstSize)
         return nullptr;
     return &ecc200::ALL_SIZES[static_cast<size_t>(sizeIndex - 1)];
-}
-
-// GS1 data: every GS (ISO/IEC 646 29) is a field separator, written as FNC1; a leading one
-// is the FNC1 that the GS1 flag writes anyway.
-std::vector<int> SymbolsOf(const uint8_t* data, int length, bool gs1) {
-    std::vector<int> symbols;
-    symbols.reserve(static_cast<size_t>(length));
-    for (int i = 0; i < length; ++i) {
-        if (gs1 && data[i] == 29) {
-            if (!symbols.empty())
-                symbols.push_back(ecc200::kFnc1Symbol);
-        } else {
-            symbols.push_back(data[i]);
-        }
-    }
-    return symbols;
-}
-
-std::string Explain(int error, const ecc200::WRITE_REQUEST& request) {
-    switch (error) {
-    case ecc200::kEncodeBadText:
-        return "the data holds a character the chosen mode cannot write";
-    case ecc200::kEncodeTooLongForAll:
-        return "the data is too long for any Data Matrix symbol (at most 1558 codewords, "
-               "3116 digits, 2335 letters or 1555 bytes)";
-    case ecc200::kEncodeTooLongForSize: {
-        const auto needed = ecc200::EncodeSmallest(request.Symbols, {}, ecc200::kUnboundedCapacity);
-        const int index =
-            ecc200::FindSizeIndex(request.Rows, request.Columns, ecc200::SizeSet::WithDmre);
-        std::string text = "the data does not fit the " + std::to_string(request.Rows) + "x" +
-                           std::to_string(request.Columns) + " symbol";
-        if (index >= 0 && needed)
-            text += " (it holds " +
-                    std::to_string(ecc200::ALL_SIZES[static_cast<size_t>(index)].DataCodewords) +
-                    " codewords, the data needs at least " + std::to_string(needed->Length) + ")";
-        return text;
-    }
-    case ecc200::kWriteBadEci:
-        return "the ECI designator must be 0 to 999999";
-    case ecc200::kWriteFnc1OutOfMode:
-        return "GS1 data needs the smallest, ASCII or GS1 mode";
-    default:
-        return "the symbol could not be written (code " + std::to_string(error) + ")";
-    }
 }
 
 int Fail(SYMBOL_MATRIX* matrix, int code, const std::string& message) {
@@ -127,51 +78,54 @@ int AztecSide(int layers, bool compact) {
     return base + 2 * ((base / 2 - 1) / 15);
 }
 
-#if TESSEL_WRITES_AZTEC
-int EncodeAztec(const uint8_t* data, int length, const ENCODE_OPTIONS* options,
-                SYMBOL_MATRIX* matrix) {
-    aztec::EncodeOptions az;
-    if (options->EcPercent < 0 || options->EcPercent > 90)
-        return Fail(matrix, kBadOptions, "the error-correction share must be 5 to 90 percent");
-    if (options->EcPercent > 0)
-        az.ecPercent = options->EcPercent;
-    az.layers = options->Layers;
-    az.format = options->Form == 1   ? aztec::Format::Compact
-                : options->Form == 2 ? aztec::Format::FullRange
-                                     : aztec::Format::Either;
+// The shape that entries of the module's lists ask for; empty, or why not.
+std::string ShapeOf(int symbology, int modeIndex, int sizeIndex, symbol_writer::SymbolShape& shape,
+                    bool& gs1Mode) {
+    shape.Code = symbology == contract::kSymbologyAztec ? symbol_writer::Symbology::Aztec
+                                                        : symbol_writer::Symbology::DataMatrix;
+    const int mode = modeIndex < 0 ? 0 : modeIndex;
+    if (mode >= kModeCount)
+        return "unknown mode " + std::to_string(modeIndex);
+    shape.Scheme = kModes[static_cast<size_t>(mode)].Scheme;
+    gs1Mode = kModes[static_cast<size_t>(mode)].Gs1;
+    if (sizeIndex <= 0)
+        return {};
     int layers = 0;
     bool compact = false;
-    if (options->SizeIndex > 0) {
-        if (!AztecSizeOf(options->SizeIndex, layers, compact))
-            return Fail(matrix, kBadOptions,
-                        "not an Aztec size: " + std::to_string(options->SizeIndex));
-        az.layers = layers;
-        az.format = compact ? aztec::Format::Compact : aztec::Format::FullRange;
+    if (shape.Code == symbol_writer::Symbology::Aztec) {
+        if (!AztecSizeOf(sizeIndex, layers, compact))
+            return "not an Aztec size: " + std::to_string(sizeIndex);
+        shape.Layers = layers;
+        shape.Form =
+            compact ? symbol_writer::AztecForm::Compact : symbol_writer::AztecForm::FullRange;
+        return {};
     }
-    az.eci = options->Eci;
-    az.gs1 = options->Gs1 == 1;
-    std::string runeDigits;
-    std::span<const uint8_t> bytes(data, static_cast<size_t>(length));
-    if (options->Rune >= 0) {
-        if (options->Rune > 255)
-            return Fail(matrix, kBadOptions, "a rune is 0 to 255");
-        az.rune = true;
-        runeDigits = std::to_string(options->Rune);
-        bytes = std::span(reinterpret_cast<const uint8_t*>(runeDigits.data()), runeDigits.size());
-    }
-    const aztec::EncodedSymbol symbol = aztec::Encode(bytes, az);
-    if (symbol.error != aztec::Error::None)
-        return Fail(matrix, contract::kEncodeErrorBase + 100 + static_cast<int>(symbol.error),
-                    symbol.message.empty() ? aztec::ErrorText(symbol.error) : symbol.message);
-    const int side = symbol.matrix.size;
-    if (static_cast<long>(side) * side > matrix->Capacity)
+    const ecc200::SIZE_ROW* row = SizeOf(sizeIndex);
+    if (row == nullptr)
+        return "not a Data Matrix size: " + std::to_string(sizeIndex);
+    shape.Rows = row->SymbolRows;
+    shape.Columns = row->SymbolColumns;
+    return {};
+}
+
+// The contract's code for a refusal or an encoder's failure.
+int FailureCode(const symbol_writer::WriteOutcome& outcome) {
+    return outcome.Failed == symbol_writer::Failure::Request
+               ? kBadOptions
+               : contract::kEncodeErrorBase + outcome.EncoderError;
+}
+
+int CopyMatrix(const symbol_writer::WriteOutcome& outcome, SYMBOL_MATRIX* matrix) {
+    if (!outcome.Ok())
+        return Fail(matrix, FailureCode(outcome), outcome.Message);
+    const symbol_writer::ModuleMatrix& symbol = outcome.Symbol;
+    if (static_cast<long>(symbol.Rows) * symbol.Columns > matrix->Capacity)
         return Fail(matrix, kBadOptions, "the matrix buffer is too small");
-    matrix->Rows = side;
-    matrix->Columns = side;
-    std::copy(symbol.matrix.modules.begin(), symbol.matrix.modules.end(), matrix->Modules);
+    matrix->Rows = symbol.Rows;
+    matrix->Columns = symbol.Columns;
+    std::copy(symbol.Modules.begin(), symbol.Modules.end(), matrix->Modules);
     return contract::kSuccess;
 }
-#endif
 
 int EncodeMatrixChecked(const uint8_t* data, int length, const ENCODE_OPTIONS* options,
                         SYMBOL_MATRIX* matrix) {
@@ -181,91 +135,73 @@ int EncodeMatrixChecked(const uint8_t* data, int length, const ENCODE_OPTIONS* o
     if (options == nullptr || options->Size < static_cast<int>(sizeof(ENCODE_OPTIONS)) ||
         length < 0 || (data == nullptr && length > 0) || matrix->Modules == nullptr)
         return Fail(matrix, kBadOptions, "no options, data or matrix buffer given");
-#if TESSEL_WRITES_AZTEC
-    if (options->Symbology == contract::kSymbologyAztec)
-        return EncodeAztec(data, length, options, matrix);
-#endif
-    if (options->Symbology != 0 && options->Symbology != contract::kSymbologyDataMatrix)
+    if (options->Symbology != 0 && options->Symbology != contract::kSymbologyDataMatrix &&
+        options->Symbology != contract::kSymbologyAztec)
         return Fail(matrix, kBadCodeIndex, "this module writes no such symbology");
-    const int modeIndex = options->Mode < 0 ? 0 : options->Mode;
-    if (modeIndex >= kModeCount)
-        return Fail(matrix, kBadOptions, "unknown mode " + std::to_string(options->Mode));
-    const ModeEntry& mode = kModes[static_cast<size_t>(modeIndex)];
-    ecc200::WRITE_REQUEST request;
-    request.Gs1 = mode.Gs1 || options->Gs1 == 1;
-    request.ModeCode = mode.Code;
-    request.Eci = options->Eci;
-    request.Symbols = SymbolsOf(data, length, request.Gs1);
-    if (options->SizeIndex > 0) {
-        const ecc200::SIZE_ROW* row = SizeOf(options->SizeIndex);
-        if (options->SizeIndex >= kAztecFirstSize)
-            row = nullptr;
-        if (row == nullptr)
-            return Fail(matrix, contract::kEncodeErrorBase + ecc200::kEncodeBadSize,
-                        "unknown size " + std::to_string(options->SizeIndex));
-        request.Rows = row->SymbolRows;
-        request.Columns = row->SymbolColumns;
+    symbol_writer::SymbolShape shape;
+    bool gs1Mode = false;
+    if (const std::string why =
+            ShapeOf(options->Symbology, options->Mode, options->SizeIndex, shape, gs1Mode);
+        !why.empty())
+        return Fail(matrix, kBadOptions, why);
+    // Fields of the other symbology are ignored, as the contract has it.
+    if (shape.Code == symbol_writer::Symbology::Aztec) {
+        shape.EcPercent = options->EcPercent;
+        if (options->SizeIndex <= 0) {
+            shape.Layers = options->Layers;
+            shape.Form = options->Form == 1   ? symbol_writer::AztecForm::Compact
+                         : options->Form == 2 ? symbol_writer::AztecForm::FullRange
+                                              : symbol_writer::AztecForm::Either;
+        }
+        shape.Rune = options->Rune < 0 ? -1 : options->Rune;
     }
-    int error = 0;
-    const auto written = ecc200::WriteSymbol(request, error);
-    if (!written)
-        return Fail(matrix, contract::kEncodeErrorBase + error, Explain(error, request));
-    const ecc200::MODULE_MATRIX& symbol = written->Symbol;
-    if (static_cast<long>(symbol.Rows) * symbol.Columns > matrix->Capacity)
-        return Fail(matrix, kBadOptions, "the matrix buffer is too small");
-    matrix->Rows = symbol.Rows;
-    matrix->Columns = symbol.Columns;
-    std::copy(symbol.Modules.begin(), symbol.Modules.end(), matrix->Modules);
-    return contract::kSuccess;
+    symbol_writer::SymbolData symbolData;
+    if (data != nullptr)
+        symbolData.Bytes.assign(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
+    symbolData.Eci = options->Eci;
+    symbolData.Gs1 = gs1Mode || options->Gs1 == 1;
+    return CopyMatrix(symbol_writer::EncodeData(symbolData, shape), matrix);
 }
 
 // One light module of quiet zone on every side; picture row 0 is the bottom of the symbol.
-void DrawSymbol(const ecc200::MODULE_MATRIX& symbol, int s, lisomat::IMG& picture) {
+void DrawSymbol(const symbol_writer::ModuleMatrix& symbol, int s, lisomat::IMG& picture) {
     picture.Width = s * (symbol.Columns + 2);
     picture.Height = s * (symbol.Rows + 2);
     picture.LineBytes = (picture.Width + 3) / 4 * 4;
     std::memset(picture.Data, 255, static_cast<size_t>(picture.LineBytes) * picture.Height);
     for (int i = 0; i < symbol.Rows; ++i)
         for (int j = 0; j < symbol.Columns; ++j)
-            if (symbol.At(i, j) != 0)
+            if (symbol.Modules[static_cast<size_t>(i) * symbol.Columns + j] != 0)
                 for (int y = s * (symbol.Rows - i); y < s * (symbol.Rows - i + 1); ++y)
                     std::memset(picture.Data + static_cast<size_t>(y) * picture.LineBytes +
                                     s * (j + 1),
                                 0, static_cast<size_t>(s));
 }
 
+// The window's text is UTF-8 (the module exports EncodeUtf8): it goes through the same
+// writing as the command line's, GS1 checks and ECI 26 included.
 int EncodeChecked(const char* text, lisomat::IMG* picture, int moduleSize, int codeIndex,
                   int modeIndex, int sizeIndex) {
     if (codeIndex >= kCodeCount)
         return kBadCodeIndex;
     if (moduleSize < 1 || picture == nullptr || picture->Data == nullptr)
         return contract::kInternalError;
-    const std::string_view bytes = text != nullptr ? std::string_view(text) : std::string_view();
-    ENCODE_OPTIONS options{};
-    options.Size = sizeof options;
-    options.Symbology = codeIndex == 1 ? contract::kSymbologyAztec : contract::kSymbologyDataMatrix;
-    options.Mode = modeIndex;
-    options.Rune = -1;
-    options.SizeIndex = sizeIndex;
-    options.Eci = -1;
-    std::vector<uint8_t> modules(static_cast<size_t>(contract::kLargestSymbolSide) *
-                                 contract::kLargestSymbolSide);
-    SYMBOL_MATRIX matrix{};
-    matrix.Modules = modules.data();
-    matrix.Capacity = static_cast<int32_t>(modules.size());
-    const int result = EncodeMatrixChecked(reinterpret_cast<const uint8_t*>(bytes.data()),
-                                           static_cast<int>(bytes.size()), &options, &matrix);
-    if (result != contract::kSuccess)
-        return result;
+    symbol_writer::WriteRequest request;
+    request.Data = text != nullptr ? text : "";
+    const int symbology =
+        codeIndex == 1 ? contract::kSymbologyAztec : contract::kSymbologyDataMatrix;
+    if (!ShapeOf(symbology, modeIndex, sizeIndex, request.Shape, request.Gs1).empty())
+        return kBadOptions;
+    const symbol_writer::WriteOutcome outcome = symbol_writer::WriteSymbol(request);
+    if (!outcome.Ok())
+        return FailureCode(outcome);
     // The program's Encode buffer holds the largest symbol at 10 pixels a module.
-    const long width = static_cast<long>(moduleSize) * (matrix.Columns + 2);
-    const long height = static_cast<long>(moduleSize) * (matrix.Rows + 2);
+    const long width = static_cast<long>(moduleSize) * (outcome.Symbol.Columns + 2);
+    const long height = static_cast<long>(moduleSize) * (outcome.Symbol.Rows + 2);
     constexpr long kEdge = 10L * (contract::kLargestSymbolSide + 2);
     if ((width + 3) / 4 * 4 * height > (kEdge + 3) / 4 * 4 * kEdge)
         return contract::kInternalError;
-    ecc200::MODULE_MATRIX symbol(matrix.Columns, matrix.Rows);
-    std::copy_n(modules.begin(), symbol.Modules.size(), symbol.Modules.begin());
-    DrawSymbol(symbol, moduleSize, *picture);
+    DrawSymbol(outcome.Symbol, moduleSize, *picture);
     return contract::kSuccess;
 }
 
@@ -288,6 +224,9 @@ MODULE_EXPORT int Encode(const char* text, lisomat::IMG* symbol, int moduleSize,
         return contract::kInternalError;
     }
 }
+
+// Encode takes UTF-8 text (see EncodeChecked).
+MODULE_EXPORT const int EncodeUtf8 = 1;
 
 MODULE_EXPORT void TestEncode(int* counts) {
     if (counts == nullptr)

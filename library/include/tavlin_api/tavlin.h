@@ -101,17 +101,24 @@ TAVLIN_API_EXPORT ReadResult ReadBarcodes(const std::string& path, const ReadOpt
 TAVLIN_API_EXPORT std::vector<ReadResult> ReadFiles(const std::vector<std::string>& paths,
                                                     const ReadOptions& options = {}, int jobs = 0);
 
-// What the writer is asked for (as ENCODE_OPTIONS of the module contract).
+// Data Matrix encodation schemes; Smallest mixes them for the fewest codewords.
+enum class WriteMode : int { Smallest = 0, Ascii, C40, Text, X12, Edifact, Base256 };
+
+// What the writer is asked for. Options that contradict each other or do nothing for the
+// symbology (a mode or size for Aztec, layers for Data Matrix, a rune with a text) are refused.
 struct WriteOptions {
     BarcodeFormat Format = BarcodeFormat::DataMatrix;
-    int Mode = -1;      // Data Matrix encodation by the module's list; -1: fewest codewords
-    int SizeIndex = -1; // the module's size list; -1: smallest that holds the data
+    WriteMode Mode = WriteMode::Smallest; // Data Matrix only
+    int Rows = 0;       // Data Matrix: rows x columns of a square, rectangular or DMRE size;
+    int Columns = 0;    // 0 x 0 for the smallest that holds the data
     int Eci = -1;       // -1: ISO/IEC 8859-1 when the text fits, else UTF-8 under ECI 26
-    bool Gs1 = false;   // the text is a GS1 element string ("(01)..." not accepted: GS = 29)
-    int EcPercent = 0;  // Aztec: check-word share in percent; 0: 23
+    bool Gs1 = false;   // the text is a GS1 element string, "(01)09501101530003(10)AB" or
+                        // with GS (29) separators; checked before it is written
+    bool Raw = false;   // the text holds bytes, written as they are
+    int EcPercent = 0;  // Aztec: check-word share in percent, 5..90; 0: 23
     int Layers = 0;     // Aztec: fixed layer count; 0: smallest
     int Form = 0;       // Aztec: 0 either, 1 compact only, 2 full-range only
-    int Rune = -1;      // Aztec: 0..255 writes that rune (the text is ignored)
+    int Rune = -1;      // Aztec: 0..255 writes that rune (give no text with it)
     std::string Module; // empty: the active module when it writes, else the first that does
 };
 
@@ -129,7 +136,9 @@ struct GrayImage {
     std::vector<std::uint8_t> Pixels; // top row first, 0 black, 255 white
 };
 
-// utf8 is the text to write (bytes of any value with Eci >= 0 or a module that takes them).
+// The symbol of a UTF-8 text (bytes of any value with options.Raw), as the command line writes
+// it. Code kBadArgument with the reason for a refused request (a malformed GS1 string names
+// the element); a module's code when the data cannot be written as asked.
 TAVLIN_API_EXPORT WriteResult WriteMatrix(std::string_view utf8, const WriteOptions& options = {});
 
 // The matrix drawn with modulePixels per module side and quietZone light modules around it;

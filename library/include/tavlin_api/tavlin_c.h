@@ -71,16 +71,31 @@ TVL_EXPORT tvl_read_result* tvl_read_pixels(const uint8_t* pixels, int32_t width
 TVL_EXPORT tvl_read_result* tvl_read_file(const char* path, const tvl_read_options* options);
 TVL_EXPORT void tvl_free_read_result(tvl_read_result* result);
 
+/* Data Matrix encodation schemes; TVL_MODE_SMALLEST mixes them for the fewest codewords. */
+enum {
+    TVL_MODE_SMALLEST = 0,
+    TVL_MODE_ASCII = 1,
+    TVL_MODE_C40 = 2,
+    TVL_MODE_TEXT = 3,
+    TVL_MODE_X12 = 4,
+    TVL_MODE_EDIFACT = 5,
+    TVL_MODE_BASE256 = 6
+};
+
+/* Options that contradict each other or do nothing for the symbology are refused
+ * (TVL_BAD_ARGUMENT with the reason), as in the C++ API's WriteOptions. */
 typedef struct tvl_write_options {
     int32_t format; /* TVL_DATA_MATRIX or TVL_AZTEC */
-    int32_t mode;   /* -1: fewest codewords */
-    int32_t size_index;
-    int32_t eci; /* -1: ISO/IEC 8859-1 when the text fits, else UTF-8 under ECI 26 */
-    int32_t gs1;
-    int32_t ec_percent;
-    int32_t layers;
-    int32_t form;
-    int32_t rune;       /* -1: none */
+    int32_t mode;   /* Data Matrix: TVL_MODE_* */
+    int32_t rows;   /* Data Matrix: rows x columns of the symbol; 0 x 0 the smallest */
+    int32_t columns;
+    int32_t eci;        /* -1: ISO/IEC 8859-1 when the text fits, else UTF-8 under ECI 26 */
+    int32_t gs1;        /* 1: the text is a GS1 element string, "(01)..." or GS-separated */
+    int32_t raw;        /* 1: the text holds bytes, written as they are */
+    int32_t ec_percent; /* Aztec: 5..90; 0: 23 */
+    int32_t layers;     /* Aztec: 0: the fewest */
+    int32_t form;       /* Aztec: 0 either, 1 compact, 2 full-range */
+    int32_t rune;       /* Aztec: 0..255 with no text; -1: none */
     const char* module; /* NULL: the active module or the first that writes */
 } tvl_write_options;
 

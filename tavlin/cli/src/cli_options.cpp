@@ -36,16 +36,9 @@ std::optional<bool> ParseOnOff(std::string_view text) {
     return std::nullopt;
 }
 
-std::optional<int> ParseMode(std::string_view text) {
-    for (int i = 0; i < static_cast<int>(std::size(kModeNames)); ++i)
-        if (text == kModeNames[i])
-            return i;
-    return std::nullopt;
-}
-
 // "auto" or ROWSxCOLUMNS; whether the module offers that size is checked when encoding.
 bool ParseSize(std::string_view text, EncodeOptions& options) {
-    if (text == "auto") {
+    if (text == "auto" || text == "Auto" || text == "AUTO") {
         options.Rows = options.Columns = 0;
         return true;
     }
@@ -202,7 +195,7 @@ bool EncodeOption(ArgumentWalk& walk, EncodeOptions& options, std::string& error
     };
     if (name == "--mode") {
         SetParsed(
-            walk, options.ModeIndex, [](const std::string& v) { return ParseMode(v); },
+            walk, options.Mode, [](const std::string& v) { return symbol_writer::ModeNamed(v); },
             "smallest, ascii, c40, text, x12, edifact or base256", error);
     } else if (name == "--quiet-zone") {
         SetParsed(walk, options.QuietZone, intIn(0, kMaxQuietZone), "0 to 100 modules", error);
@@ -224,18 +217,11 @@ bool EncodeOption(ArgumentWalk& walk, EncodeOptions& options, std::string& error
     } else if (name == "--gs1") {
         options.Gs1 = true;
     } else if (name == "--symbology") {
-        std::optional<bool> aztec;
+        std::optional<symbol_writer::Symbology> code;
         SetParsed(
-            walk, aztec,
-            [](const std::string& v) -> std::optional<bool> {
-                if (v == "aztec")
-                    return true;
-                if (v == "datamatrix")
-                    return false;
-                return std::nullopt;
-            },
+            walk, code, [](const std::string& v) { return symbol_writer::SymbologyNamed(v); },
             "datamatrix or aztec", error);
-        options.Aztec = aztec.value_or(false);
+        options.Code = code.value_or(symbol_writer::Symbology::DataMatrix);
     } else if (name == "--ec-percent") {
         SetParsed(walk, options.EcPercent, intIn(5, 90), "5 to 90", error);
     } else if (name == "--layers") {

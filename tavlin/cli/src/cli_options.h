@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "write_symbol.h"
+
 namespace tavlin::cli {
 
 enum class Command { Help, Version, Recognize, Decode, Encode, Modules };
@@ -28,10 +30,10 @@ struct ReadingOptions {
 };
 
 struct EncodeOptions {
-    std::string ModuleName;       // empty: the module that writes module matrices, else the first
-                                  // that can encode
-    std::optional<int> ModeIndex; // into kModeNames; unset: smallest (matrix) or ascii
-    int Rows = 0;                 // 0: automatic size
+    std::string ModuleName; // empty: the module that writes module matrices, else the first
+                            // that can encode
+    std::optional<symbol_writer::Mode> Mode; // unset: smallest (matrix) or ascii (picture)
+    int Rows = 0;                            // 0: automatic size
     int Columns = 0;
     std::optional<int> ModuleSize;  // pixels per module edge
     std::optional<double> ModuleMm; // with Dpi: module edge in millimetres
@@ -39,11 +41,11 @@ struct EncodeOptions {
     std::optional<int> QuietZone;   // light modules around the symbol
     std::optional<int> Eci;         // ECI designator and its character set for TEXT
     bool Gs1 = false;               // TEXT is a GS1 element string
-    bool Aztec = false;             // --symbology aztec
-    std::optional<int> EcPercent;   // Aztec: error-correction share
-    int Form = 0;                   // Aztec: 0 either, 1 --compact, 2 --full
-    std::optional<int> Layers;      // Aztec: exact layer count
-    std::optional<int> Rune;        // Aztec: a rune 0..255 instead of TEXT
+    symbol_writer::Symbology Code = symbol_writer::Symbology::DataMatrix; // --symbology
+    std::optional<int> EcPercent; // Aztec: error-correction share
+    int Form = 0;                 // Aztec: 0 either, 1 --compact, 2 --full
+    std::optional<int> Layers;    // Aztec: exact layer count
+    std::optional<int> Rune;      // Aztec: a rune 0..255 instead of TEXT
     std::string Output;
     std::string Text; // "-" reads standard input
     bool Raw = false; // encode the bytes given, without the UTF-8 to ISO/IEC 8859-1 step
@@ -69,10 +71,5 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args);
 
 // Usage of one command; Command::Help gives the overview of all of them.
 std::string UsageText(Command command);
-
-// Modes as the encode command names them, in the module's list order.
-inline constexpr const char* kModeNames[] = {"ascii",   "c40",     "text",    "x12",
-                                             "edifact", "base256", "smallest"};
-inline constexpr int kSmallestMode = 6; // only modules that write module matrices have it
 
 } // namespace tavlin::cli

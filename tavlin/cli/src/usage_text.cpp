@@ -6,13 +6,13 @@ namespace {
 constexpr const char* kOverview =
     R"(Usage: tavlin-cli COMMAND [OPTIONS] ARGUMENTS
 
-Reads Data Matrix (ECC200) and Aztec symbols from pictures and writes Data Matrix symbols,
-with the symbology modules of the working folder's dll/ folder.
+Reads Data Matrix (ECC200) and Aztec symbols from pictures and writes them, with the
+symbology modules of the working folder's dll/ folder.
 
 Commands:
   recognize FILE...   find and read the symbols in each picture
   decode FILE...      read clean pictures of a Data Matrix symbol
-  encode -o OUT TEXT  draw TEXT as a Data Matrix symbol into OUT (.png, .bmp or .svg)
+  encode -o OUT TEXT  draw TEXT as a Data Matrix or Aztec symbol into OUT (.png, .bmp, .svg)
   modules             list the symbology modules
   --version           print the program's version
 
@@ -74,37 +74,45 @@ Reads clean pictures of a Data Matrix symbol (a symbol filling the picture, as d
 constexpr const char* kEncode =
     R"(Usage: tavlin-cli encode [OPTIONS] -o OUT TEXT
 
-Draws TEXT (- reads standard input) as a Data Matrix symbol and writes it as PNG, BMP or
-SVG, chosen by OUT's extension. TEXT is UTF-8: it is written as ISO 8859-1 when every
+Draws TEXT (- reads standard input) as a Data Matrix or Aztec symbol and writes it as PNG,
+BMP or SVG, chosen by OUT's extension. TEXT is UTF-8: it is written as ISO 8859-1 when every
 character fits, otherwise as UTF-8 under ECI 26, so that readers show the same characters.
 By default the module that writes module matrices encodes (fewest codewords, 8 pixels a
 module, 2 modules of quiet zone: read back by this program, ZXingReader and dmtxread).
 
 Options:
-  -o, --output OUT      picture file to write (.png, .bmp or .svg); written whole or not at all
-  --mode MODE           smallest (default), ascii, c40, text, x12, edifact or base256
+  -o, --output OUT      picture file to write (.png, .bmp or .svg); written whole or not at
+                        all; a symbolic link is followed and its target written
+  --mode MODE           Data Matrix: smallest (default), ascii, c40, text, x12, edifact or
+                        base256
   --size auto|RxC       symbol size in modules, e.g. 16x16, 8x32 or a DMRE size such as 8x48
   --gs1                 TEXT is a GS1 element string: "(01)09501101530003(17)140704" or raw
                         with GS separators; checked (lengths, check digits) before writing
   --eci N               write TEXT in the character set of ECI designator N, under it
   --raw                 encode TEXT's bytes unchanged (NUL included through standard input)
   --module-size N       module edge in pixels, 1 to 100 (default 8)
-  --dpi N               resolution written into the PNG; with --module-mm sets the module size
-  --module-mm X         module edge in millimetres (needs --dpi)
+  --dpi N               resolution written into the PNG and BMP; with --module-mm sets the
+                        module size in pixels
+  --module-mm X         module edge in millimetres (needs --dpi; not with --module-size); an
+                        SVG measures exactly this
   --quiet-zone N        light modules around the symbol, 0 to 100 (default 2; at least 1
                         for Data Matrix readers)
-  --symbology NAME      datamatrix (default) or aztec
+  --symbology NAME      datamatrix (default) or aztec, in any letter case
   --ec-percent N        Aztec: error-correction share, 5 to 90 (default 23 and 3 words)
   --compact, --full     Aztec: compact or full-range symbols only
   --layers N            Aztec: exactly N layers (compact 1 to 4, full-range 1 to 32)
-  --rune N              Aztec: the rune N (0 to 255) instead of TEXT
+  --rune N              Aztec: the rune N (0 to 255); give no TEXT with it
   --module NAME         module to encode with (a module that draws pictures itself offers
                         only --mode, --size, --module-size, --raw)
   --workdir DIR         working folder holding data/ and dll/
 
-Exit status: 0 written; 1 the text does not fit (too long, or not for --size); 2 bad
-options, a malformed GS1 string, a text outside --eci's character set, or an output file
-that cannot be written (nothing is left under its name).
+Options that contradict each other or do nothing for the symbology (a rune with a text,
+--mode with Aztec, --layers with Data Matrix, --module-size with --module-mm) are refused.
+
+Exit status: 0 written; 1 the text does not fit (too long, or not for --size, or a character
+outside --mode); 2 bad or contradicting options, a malformed GS1 string, a text outside
+--eci's character set, or an output file that cannot be written (nothing is left under its
+name).
 )";
 
 constexpr const char* kModules =

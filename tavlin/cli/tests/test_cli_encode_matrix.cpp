@@ -205,6 +205,23 @@ TEST(CliEncodeMatrix, SvgRasterisedReadsBack) {
     }
 }
 
+// ImageMagick's own SVG renderer (as convert uses it) draws our SVG so that both readers read
+// it: the path and background carry no stroke it would otherwise draw around every run.
+TEST(CliEncodeMatrix, SvgRasterisedByImageMagickReadsBack) {
+    REQUIRE_MATRIX_MODULE();
+    if (!Installed("/usr/bin/convert") || !Installed("/usr/bin/ZXingReader"))
+        GTEST_SKIP() << "ImageMagick or ZXingReader not installed";
+    TempDir dir;
+    for (const char* symbology : {"datamatrix", "aztec"}) {
+        const std::string svg = dir / "m.svg";
+        const std::string png = dir / "m.png";
+        ASSERT_EQ(Encode({"--symbology", symbology, "-o", svg, "MAGICK 2026"}).Status, 0);
+        ASSERT_EQ(test_support::RunProgram({"/usr/bin/convert", svg, png}).Status, 0);
+        EXPECT_EQ(OurText(png), "MAGICK 2026") << symbology;
+        EXPECT_EQ(ZXingText(png), "MAGICK 2026") << symbology;
+    }
+}
+
 // Aztec of every size: compact 1..4 and full-range 1..32 layers, read by ZXingReader.
 TEST(CliEncodeMatrix, AztecOfEverySize) {
     REQUIRE_MATRIX_MODULE();
@@ -234,6 +251,84 @@ TEST(CliEncodeMatrix, AztecOfEverySize) {
     EXPECT_EQ(ZXingText(path), "EC 50");
 }
 
+// Symbology and mode names in any letter case.
+TEST(CliEncodeMatrix, NamesInAnyLetterCase) {
+    REQUIRE_MATRIX_MODULE();
+    TempDir dir;
+    const std::string path = dir / "c.png";
+    const struct {
+        std::vector<std::string> Args;
+        const char* Identifier; // of the symbology read
+    } cases[] = {
+        {{"--symbology", "Aztec"}, "]z"},
+        {{"--symbology", "AZTEC"}, "]z"},
+        {{"--symbology", "DataMatrix", "--mode", "C40"}, "]d"},
+        {{"--mode", "Base256", "--size", "Auto"}, "]d"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.Args;
+        args.insert(args.end(), {"-o", path, "NAMES 42"});
+        const RunResult run = Encode(args);
+        ASSERT_EQ(run.Status, 0) << c.Args[1] << ": " << run.Err;
+        const auto objects = JsonLines(RunCli({"recognize", "--json", path}));
+        ASSERT_EQ(objects.size(), 1u);
+        ASSERT_TRUE(objects[0]);
+        EXPECT_EQ(std::get<std::string>((*objects[0])["symbology"].Value).substr(0, 2),
+                  c.Identifier)
+            << c.Args[1];
+    }
+}
+
+// -o onto a symbolic link writes the file it points to and leaves the link a link.
+TEST(CliEncodeMatrix, OutputThroughASymbolicLinkWritesItsTarget) {
+    REQUIRE_MATRIX_MODULE();
+    TempDir dir;
+    fs::create_directory(dir / "real");
+    WriteFile(dir / "real/old.png", "old contents");
+    fs::create_symlink("real/old.png", dir / "link.png");
+    fs::create_symlink("real/new.png", dir / "dangling.png");
+    for (const char* name : {"link.png", "dangling.png"}) {
+        const RunResult run = Encode({"-o", dir / name, "LINKED"});
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        EXPECT_TRUE(fs::is_symlink(dir / name)) << name;
+    }
+    EXPECT_EQ(OurText(dir / "real/old.png"), "LINKED");
+    EXPECT_EQ(OurText(dir / "real/new.png"), "LINKED");
+}
+
+// A vector picture is sized in exact millimetres; PNG and BMP state the resolution asked.
+TEST(CliEncodeMatrix, PrintUnitsReachEveryFileType) {
+    REQUIRE_MATRIX_MODULE();
+    TempDir dir;
+    // 12 x 12 symbol and 2 modules of quiet zone on each side: 16 modules of 1 mm.
+    const std::string svg = dir / "u.svg";
+    ASSERT_EQ(
+        Encode({"--dpi", "96", "--module-mm", "1", "--size", "12x12", "-o", svg, "MM"}).Status, 0);
+    const std::string text = ReadFile(svg);
+    EXPECT_NE(text.find("width=\"16mm\" height=\"16mm\""), std::string::npos) << text;
+    EXPECT_NE(text.find("viewBox=\"0 0 16 16\""), std::string::npos) << text;
+    const std::string bmp = dir / "u.bmp";
+    ASSERT_EQ(Encode({"--dpi", "300", "-o", bmp, "DPI"}).Status, 0);
+    const std::string bytes = ReadFile(bmp);
+    ASSERT_GT(bytes.size(), 46u);
+    const auto u32 = [&](size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(bytes[at])) |
+               static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8 |
+               static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 2])) << 16 |
+               static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 3])) << 24;
+    };
+    EXPECT_EQ(u32(38), 11811u); // 300 dpi in dots per metre, both directions
+    EXPECT_EQ(u32(42), 11811u);
+}
+
+TEST(CliEncodeMatrix, HelpNamesBothSymbologies) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, std::vector<std::string>{"encode", "--help"}}) {
+        const RunResult run = RunCli(args);
+        EXPECT_NE(run.Out.find("Data Matrix or Aztec"), std::string::npos) << run.Out;
+    }
+}
+
 TEST(CliEncodeMatrix, BadInputSaysWhyAndLeavesNoFile) {
     REQUIRE_MATRIX_MODULE();
     TempDir dir;
@@ -253,7 +348,16 @@ TEST(CliEncodeMatrix, BadInputSaysWhyAndLeavesNoFile) {
         {{"--module-size", "10000", "A"}, 2, "--module-size"},
         {{"--module-mm", "0.5", "A"}, 2, "needs --dpi"},
         {{"--eci", "3", "\xE6\x97\xA5"}, 2, "does not fit the character set of ECI 3"},
-        {{"--layers", "3", "A"}, 2, "need --symbology aztec"},
+        // Options that contradict each other or do nothing for the symbology.
+        {{"--layers", "3", "A"}, 2, "Aztec's, not Data Matrix's"},
+        {{"--symbology", "aztec", "--rune", "5", "text"}, 2, "a rune carries no data"},
+        {{"--symbology", "aztec", "--mode", "c40", "A"}, 2, "Aztec has no c40 mode"},
+        {{"--symbology", "aztec", "--size", "16x16", "A"}, 2, "Aztec sizes are chosen by layers"},
+        {{"--symbology", "aztec", "--compact", "--layers", "5", "A"}, 2, "1 to 4 layers"},
+        {{"--module-size", "4", "--module-mm", "1", "--dpi", "96", "A"}, 2, "give one"},
+        {{"--size", "9x9", "A"}, 2, "no Data Matrix symbol is 9x9"},
+        {{"--gs1", "--mode", "edifact", "0109501101530003"}, 2, "GS1 data needs the smallest"},
+        {{"--symbology", "qr", "A"}, 2, "datamatrix or aztec"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"-o", out};

@@ -1,6 +1,7 @@
 #include "tavlin/bitmap_file.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 
@@ -20,7 +21,12 @@ void PutU32(std::string& out, std::uint32_t v) {
         out.push_back(static_cast<char>((v >> shift) & 0xFF));
 }
 
-std::string Headers(const Picture24& picture, std::uint32_t pixelBytes) {
+// dpi in dots per metre, the unit of the bitmap header; 72 dpi when none is stated.
+std::uint32_t DotsPerMetre(int dpi) {
+    return static_cast<std::uint32_t>(std::lround((dpi > 0 ? dpi : 72) / 0.0254));
+}
+
+std::string Headers(const Picture24& picture, std::uint32_t pixelBytes, int dpi) {
     std::string out;
     out += "BM";
     PutU32(out, kFileHeaderBytes + kInfoHeaderBytes + pixelBytes);
@@ -33,8 +39,8 @@ std::string Headers(const Picture24& picture, std::uint32_t pixelBytes) {
     PutU16(out, 24);                                         // bits per pixel
     PutU32(out, 0);                                          // no compression
     PutU32(out, pixelBytes);
-    PutU32(out, 2835); // 72 dots per inch, in dots per metre
-    PutU32(out, 2835);
+    PutU32(out, DotsPerMetre(dpi));
+    PutU32(out, DotsPerMetre(dpi));
     PutU32(out, 0);
     PutU32(out, 0);
     return out;
@@ -56,7 +62,7 @@ std::string BitmapSaveName(const std::string& chosenName) {
     return chosenName + suffix;
 }
 
-bool SaveBitmapFile(const std::string& path, const Picture24& picture) {
+bool SaveBitmapFile(const std::string& path, const Picture24& picture, int dpi) {
     if (picture.Empty() || picture.LineBytes != Pad4(3 * picture.Width) ||
         picture.Bits.size() < static_cast<std::size_t>(picture.LineBytes) * picture.Height)
         return false;
@@ -64,7 +70,7 @@ bool SaveBitmapFile(const std::string& path, const Picture24& picture) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out.is_open())
         return false;
-    const std::string headers = Headers(picture, pixelBytes);
+    const std::string headers = Headers(picture, pixelBytes, dpi);
     out.write(headers.data(), static_cast<std::streamsize>(headers.size()));
     out.write(reinterpret_cast<const char*>(picture.Bits.data()), pixelBytes);
     out.close();

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "tavlin/bilevel_png.h"
@@ -52,9 +53,24 @@ std::string WriteText(const std::string& path, const std::string& text) {
     return {};
 }
 
+// The file a path names: a symbolic link is followed to its target (which may not exist
+// yet), so that writing replaces the target and leaves the link in place.
+std::string LinkTarget(const std::string& path) {
+    constexpr int kMaxLinks = 40; // as the kernel's limit: a loop ends here
+    std::filesystem::path target(path);
+    std::error_code error;
+    for (int i = 0; i < kMaxLinks && std::filesystem::is_symlink(target, error); ++i) {
+        const std::filesystem::path next = std::filesystem::read_symlink(target, error);
+        if (error)
+            break;
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return target.string();
+}
+
 std::string Number(double value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.3f", value);
+    std::snprintf(text, sizeof text, "%.6f", value);
     std::string s = text;
     s.erase(s.find_last_not_of('0') + 1);
     if (s.back() == '.')
@@ -81,6 +97,8 @@ std::string CheckRenderOptions(const RenderOptions& options) {
     if (options.QuietZone < 0 || options.QuietZone > kMaxQuietZone)
         return "the quiet zone must be 0 to " + std::to_string(kMaxQuietZone) + " modules, not " +
                std::to_string(options.QuietZone);
+    if (!(options.ModuleMm >= 0) || options.ModuleMm > kMaxModuleMm)
+        return "the module size must be at most " + std::to_string(kMaxModuleMm) + " mm";
     if (options.Dpi < 0 || options.Dpi > 10000)
         return "the resolution must be 1 to 10000 dpi, not " + std::to_string(options.Dpi);
     return {};
@@ -113,17 +131,19 @@ std::string SymbolSvg(const ModuleGrid& grid, const RenderOptions& options) {
     const int q = options.QuietZone;
     const int width = grid.Columns + 2 * q;
     const int height = grid.Rows + 2 * q;
-    // Physical size from the resolution, else whole pixels of the module size.
-    const std::string unit = options.Dpi > 0 ? "mm" : "";
-    const double scale =
-        options.Dpi > 0 ? options.ModulePixels * 25.4 / options.Dpi : options.ModulePixels;
+    // A vector picture needs no whole pixels: millimetres exactly as asked, else the module
+    // size's pixels at the resolution in millimetres, else pixels.
+    const std::string unit = options.ModuleMm > 0 || options.Dpi > 0 ? "mm" : "";
+    const double scale = options.ModuleMm > 0 ? options.ModuleMm
+                         : options.Dpi > 0    ? options.ModulePixels * 25.4 / options.Dpi
+                                              : options.ModulePixels;
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                       "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
                       Number(width * scale) + unit + "\" height=\"" + Number(height * scale) +
                       unit + "\" viewBox=\"0 0 " + std::to_string(width) + " " +
                       std::to_string(height) + "\" shape-rendering=\"crispEdges\">\n";
     svg += "<rect width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
-           "\" fill=\"#fff\"/>\n<path fill=\"#000\" d=\"";
+           "\" fill=\"#fff\" stroke=\"none\"/>\n<path fill=\"#000\" stroke=\"none\" d=\"";
     // Each run of dark modules in a row is one rectangle of whole modules: no seams between
     // neighbours for a renderer to anti-alias.
     for (int r = 0; r < grid.Rows; ++r) {
@@ -154,15 +174,17 @@ std::string WriteSymbolFile(const std::string& path, SymbolFileFormat format,
     const std::string invalid = CheckRenderOptions(options);
     if (!invalid.empty())
         return invalid;
-    const std::string temporary = path + ".part" + std::to_string(getpid());
+    const std::string target = LinkTarget(path);
+    const std::string temporary = target + ".part" + std::to_string(getpid());
     std::string error;
     switch (format) {
     case SymbolFileFormat::Png:
         error = WritePng(temporary, grid, options);
         break;
     case SymbolFileFormat::Bmp:
-        error = SaveBitmapFile(temporary, RenderSymbol(grid, options)) ? std::string()
-                                                                       : std::strerror(errno);
+        error = SaveBitmapFile(temporary, RenderSymbol(grid, options), options.Dpi)
+                    ? std::string()
+                    : std::strerror(errno);
         break;
     case SymbolFileFormat::Svg:
         error = WriteText(temporary, SymbolSvg(grid, options));
@@ -170,7 +192,7 @@ std::string WriteSymbolFile(const std::string& path, SymbolFileFormat format,
     case SymbolFileFormat::Unknown:
         return "unknown picture type (the name must end in .png, .bmp or .svg)";
     }
-    if (error.empty() && std::rename(temporary.c_str(), path.c_str()) != 0)
+    if (error.empty() && std::rename(temporary.c_str(), target.c_str()) != 0)
         error = std::strerror(errno);
     if (!error.empty())
         std::remove(temporary.c_str());

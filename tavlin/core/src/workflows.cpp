@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "tavlin/protected_call.h"
+#include "tavlin/text_encoding.h"
 
 namespace tavlin {
 namespace {
@@ -137,6 +138,14 @@ std::size_t SymbolBufferBytes(int moduleSize) {
     if (static_cast<unsigned long long>(bytes) > kMaxSymbolBuffer)
         return 0;
     return std::max(kMinSymbolBuffer, static_cast<std::size_t>(bytes));
+}
+
+std::string EncodeTextBytes(const ModuleTable& modules, std::string_view utf8) {
+    for (int i = 0; i < modules.ModuleCount; ++i)
+        if (modules.IsActive(i) && modules.Lookup(i, contract::kEncode) != nullptr)
+            return modules.Lookup(i, contract::kEncodeUtf8) != nullptr ? std::string(utf8)
+                                                                       : Utf8ToSymbolBytes(utf8);
+    return Utf8ToSymbolBytes(utf8);
 }
 
 EncodeReport RunEncoding(const ModuleTable& modules, const std::string& textBytes, int moduleSize,

@@ -313,7 +313,7 @@ void TForm1::SpeedButton2Click() {
 }
 
 void TForm1::SpeedButton3Click() {
-    const std::string text = Utf8ToSymbolBytes(LfToCrLf(Memo1->toPlainText().toStdString()));
+    const std::string text = EncodeTextBytes(modules, LfToCrLf(Memo1->toPlainText().toStdString()));
     const EncodeReport report =
         RunEncoding(modules, text, settings.Cells, ComboBox2->currentIndex(),
                     ComboBox3->currentIndex(), ComboBox4->currentIndex());

@@ -11,7 +11,8 @@ namespace tavlin {
 // ".bmp" (in any case).
 std::string BitmapSaveName(const std::string& chosenName);
 
-// Writes picture (bottom row first, as held) to path; false when it cannot be written.
-bool SaveBitmapFile(const std::string& path, const Picture24& picture);
+// Writes picture (bottom row first, as held) to path, stating dpi as its resolution (72 when
+// 0); false when it cannot be written.
+bool SaveBitmapFile(const std::string& path, const Picture24& picture, int dpi = 0);
 
 } // namespace tavlin

@@ -25,7 +25,9 @@
 //
 // Texts: the language file is read with KeyTable::ReadKeyFile(workDir + "/data/text." + Lang);
 // its values and module messages are Windows-1251 (Cp1251ToUtf8); decoded symbol bytes go
-// through DisplayText, text to encode through Utf8ToSymbolBytes and LfToCrLf.
+// through DisplayText, the window's text to encode through EncodeTextBytes and LfToCrLf.
+// Writing a symbol from a text and options, every front end alike: WriteSymbolMatrix
+// (tavlin/symbol_writing.h), then WriteSymbolFile (tavlin/symbol_render.h).
 #pragma once
 
 #include "tavlin/bitmap_file.h"
@@ -37,6 +39,7 @@
 #include "tavlin/protected_call.h"
 #include "tavlin/reading_output.h"
 #include "tavlin/settings.h"
+#include "tavlin/symbol_writing.h"
 #include "tavlin/text_encoding.h"
 #include "tavlin/work_dir.h"
 #include "tavlin/workflows.h"

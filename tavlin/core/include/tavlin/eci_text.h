@@ -13,10 +13,6 @@ struct EciMark {
     int Offset = 0;
 };
 
-// Character set name (for iconv) of an ECI designator (AIM ECI assignments), or an empty
-// view when the designator names no character set this program converts.
-std::string_view EciCharset(int eci);
-
 // Bytes before the first mark are ISO/IEC 8859-1, the symbologies' default; each later
 // stretch is read in its designator's character set. A stretch whose set is unknown here, or
 // that is not valid in it, is read as ISO/IEC 8859-1 (so no byte is lost).

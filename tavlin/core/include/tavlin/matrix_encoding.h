@@ -1,8 +1,7 @@
-// Encoding through a module's EncodeMatrix export: the text's bytes and character set, the
-// call with a buffer for the largest symbol, the module matrix back.
+// Encoding through a module's EncodeMatrix export: the call with a buffer for the largest
+// symbol, the module matrix back.
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "module_contract.h"
@@ -10,20 +9,6 @@
 #include "tavlin/symbol_render.h"
 
 namespace tavlin {
-
-// Bytes a symbol carries for a text, and the ECI designator ahead of them (-1 none).
-struct SymbolText {
-    std::string Bytes;
-    int Eci = -1;
-    std::string Error; // the text cannot be written in the asked character set
-};
-
-inline constexpr int kEciUtf8 = 26;
-
-// UTF-8 text to symbol bytes. eci < 0: ISO/IEC 8859-1 bytes without a designator when every
-// character fits (the symbologies' default character set), else the UTF-8 bytes under ECI 26.
-// eci >= 0: the text converted to that designator's character set and written under it.
-SymbolText TextForSymbol(const std::string& utf8, int eci);
 
 struct MatrixEncodeReport {
     bool Called = false; // false: no active module exports EncodeMatrix

@@ -27,11 +27,14 @@ SymbolFileFormat SymbolFormatOfName(const std::string& path);
 
 inline constexpr int kMaxModulePixels = 100;
 inline constexpr int kMaxQuietZone = 100;
+inline constexpr int kMaxModuleMm = 100;
 
 struct RenderOptions {
     int ModulePixels = 4; // pixels per module side (PNG, BMP, screen; SVG when Dpi is 0)
     int QuietZone = 2;    // light modules around the symbol on every side
-    int Dpi = 0;          // 0: none stated; else the PNG's resolution and the SVG's size
+    int Dpi = 0;          // 0: none stated; else the resolution of PNG and BMP files
+    double ModuleMm = 0;  // SVG: the module side in millimetres exactly; 0: from ModulePixels
+                          // at Dpi (pixels without Dpi)
 };
 
 // Empty when the options are usable, else why not.
@@ -44,7 +47,7 @@ int ModulePixelsFor(double moduleMm, int dpi);
 Picture24 RenderSymbol(const ModuleGrid& grid, const RenderOptions& options);
 
 // SVG text: one path of exact module squares in a viewBox of modules, sized in millimetres
-// when Dpi is given, in pixels of ModulePixels otherwise.
+// when ModuleMm or Dpi is given, in pixels of ModulePixels otherwise.
 std::string SymbolSvg(const ModuleGrid& grid, const RenderOptions& options);
 
 // Writes the file through a temporary file beside it that is renamed at the end, so that no

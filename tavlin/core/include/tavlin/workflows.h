@@ -62,6 +62,10 @@ struct EncodeReport {
 // absurdly large.
 std::size_t SymbolBufferBytes(int moduleSize);
 
+// The bytes Encode of the first active module exporting it takes for a UTF-8 text: the text
+// itself when the module declares EncodeUtf8, else ISO/IEC 8859-1 where every character fits.
+std::string EncodeTextBytes(const ModuleTable& modules, std::string_view utf8);
+
 // Encode on the first active module exporting it; indexes of -1 mean "nothing selected".
 EncodeReport RunEncoding(const ModuleTable& modules, const std::string& textBytes, int moduleSize,
                          int codeIndex, int modeIndex, int sizeIndex);

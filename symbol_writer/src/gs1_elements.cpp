@@ -1,14 +1,14 @@
 // GS1 element strings (GS1 standard, sections 3.2 and 7.8): application identifiers,
 // their data lengths and character sets, check digits, and the elements of predefined length
 // that need no separator behind them.
-#include "tavlin/gs1_elements.h"
+#include "gs1_elements.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
 
-namespace tavlin {
+namespace symbol_writer {
 namespace {
 
 enum class Charset { Numeric, Alphanumeric };
@@ -231,4 +231,4 @@ Gs1Elements ParseGs1(std::string_view input) {
     return result;
 }
 
-} // namespace tavlin
+} // namespace symbol_writer

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace tavlin {
+namespace symbol_writer {
 
 inline constexpr char kGroupSeparator = '\x1d';
 
@@ -21,4 +21,4 @@ struct Gs1Elements {
 // Parses either form; a text that begins with '(' is taken as the printed form.
 Gs1Elements ParseGs1(std::string_view input);
 
-} // namespace tavlin
+} // namespace symbol_writer

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "tavlin/gs1_elements.h"
+#include "gs1_elements.h"
 
-using tavlin::ParseGs1;
+using symbol_writer::ParseGs1;
 
 namespace {
 
