@@ -251,21 +251,25 @@ std::optional<DM_FINDER_L> FindFinderL(const BIT_MATRIX& bits, const std::array<
     return l;
 }
 
-std::optional<DM_BOUNDARY> FitTimingSides(const BIT_MATRIX& bits, const DM_FINDER_L& l) {
+namespace {
+
+// The timing sides fitted by walks that start `outside` times the leg's length beyond where
+// the parallelogram puts them.
+std::optional<DM_BOUNDARY> FitTimingSidesFrom(const BIT_MATRIX& bits, const DM_FINDER_L& l,
+                                              double outside) {
     const double lengthA = Distance(l.Corner, l.EndA);
     const double lengthB = Distance(l.Corner, l.EndB);
     const POINT far = l.EndA + l.EndB - l.Corner;
-    // Under perspective the far corner strays from the parallelogram's: start well outside.
     const SIDE_SCAN scanA{l.EndA,
                           far,
                           Normalised(l.Corner - l.EndA),
-                          2 + 0.15 * lengthA,
+                          2 + outside * lengthA,
                           2 + 0.3 * lengthA,
                           std::clamp(static_cast<int>(lengthB / 1.5), 12, 120)};
     const SIDE_SCAN scanB{l.EndB,
                           far,
                           Normalised(l.Corner - l.EndB),
-                          2 + 0.15 * lengthB,
+                          2 + outside * lengthB,
                           2 + 0.3 * lengthB,
                           std::clamp(static_cast<int>(lengthA / 1.5), 12, 120)};
     const auto timingA = FitSide(bits, scanA, Tolerance(lengthB) - 0.2);
@@ -287,6 +291,18 @@ std::optional<DM_BOUNDARY> FitTimingSides(const BIT_MATRIX& bits, const DM_FINDE
     return boundary;
 }
 
+} // namespace
+
+std::optional<DM_BOUNDARY> FitTimingSides(const BIT_MATRIX& bits, const DM_FINDER_L& l) {
+    // Under perspective the far corner strays from the parallelogram's: the walks start well
+    // outside. Where that reaches past the symbol's quiet zone into printed text beside it
+    // (a label's, or a long rectangle's, whose short side gives it little room), the walks
+    // end on the text; they start again close by.
+    if (auto boundary = FitTimingSidesFrom(bits, l, 0.15))
+        return boundary;
+    return FitTimingSidesFrom(bits, l, 0.04);
+}
+
 std::vector<DM_LAYOUT> ChooseLayouts(const GRAY_VIEW& full, int scale, const BIT_MATRIX& bits,
                                      const DM_BOUNDARY& boundary, bool* plausible) {
     std::vector<DM_LAYOUT> layouts, doubtful;
@@ -303,6 +319,12 @@ std::vector<DM_LAYOUT> ChooseLayouts(const GRAY_VIEW& full, int scale, const BIT
         layout.Outline.Corners = {top, boundary.Far, right, l.Corner};
         const double height = Distance(top, l.Corner);
         const double width = Distance(right, l.Corner);
+        // The far corner as traced, and as the parallelogram of the other three puts it. On a
+        // long thin symbol a timing side traced a fraction of a pixel askew makes the short
+        // sides differ, which the perspective map stretches into a drift along the whole
+        // length; most symbols are photographed near enough square-on for the parallelogram.
+        const POINT parallel = top + right - l.Corner;
+        const bool distinct = Distance(parallel, boundary.Far) > 0.1;
         for (const SYMBOL_SIZE& size : KnownSizes()) {
             if (size.Rows > height / kMinModule || size.Columns > width / kMinModule)
                 continue;
@@ -311,7 +333,18 @@ std::vector<DM_LAYOUT> ChooseLayouts(const GRAY_VIEW& full, int scale, const BIT
                 continue;
             layout.Outline.Rows = size.Rows;
             layout.Outline.Columns = size.Columns;
-            const auto score = ScoreBorder(full, scale, bits, layout.Outline);
+            layout.Outline.Corners[1] = boundary.Far;
+            auto score = ScoreBorder(full, scale, bits, layout.Outline);
+            const double module = std::min(height / size.Rows, width / size.Columns);
+            if (distinct && Distance(parallel, boundary.Far) < module) {
+                DM_LAYOUT other = layout;
+                other.Outline.Corners[1] = parallel;
+                const auto otherScore = ScoreBorder(full, scale, bits, other.Outline);
+                if (otherScore && (!score || otherScore->Timing > score->Timing)) {
+                    score = otherScore;
+                    layout.Outline = other.Outline;
+                }
+            }
             if (!score || score->Legs < 0.75)
                 continue;
             layout.TimingScore = score->Timing;
@@ -409,6 +442,9 @@ std::optional<FOUND_SYMBOL> SampleAndDecode(const GRAY_VIEW& full, int scale,
 
 void FindDataMatrix(const FINDER_INPUT& input, std::vector<FOUND_SYMBOL>& found) {
     const int minSide = 8;
+    // The longest rectangle, 8 x 144, is 18 times as wide as high; a little more for the
+    // quiet zone's or a neighbour's pixels that join its region.
+    constexpr int kMaxAspect = 20;
     std::vector<COMPONENT> regions = FindComponents(input.Bits, minSide);
     const size_t limit = input.TryHarder ? 400 : 120;
     if (regions.size() > limit)
@@ -419,8 +455,8 @@ void FindDataMatrix(const FINDER_INPUT& input, std::vector<FOUND_SYMBOL>& found)
         if (std::any_of(found.begin(), found.end(),
                         [&](const FOUND_SYMBOL& s) { return Covers(s, centre); }))
             continue;
-        if (region.BoxWidth() > 8 * region.BoxHeight() ||
-            region.BoxHeight() > 8 * region.BoxWidth())
+        if (region.BoxWidth() > kMaxAspect * region.BoxHeight() ||
+            region.BoxHeight() > kMaxAspect * region.BoxWidth())
             continue;
         const auto quad = OutlineQuad(region);
         if (!quad)
