@@ -122,7 +122,7 @@ struct GRAY_PICTURE {
 struct RECOGNIZE_OPTIONS {
     int32_t Size;
     int32_t Symbologies; // kSymbologyDataMatrix | kSymbologyAztec; 0 means every one
-    int32_t TryHarder;   // 1: spend more time (more binarisations, finer scans)
+    int32_t TryHarder;   // 1: spend more time (more binarisations, finer scans); -1: one pass
     int32_t MaxSymbols;  // stop after this many symbols; 0 or less: as many as results hold
 };
 

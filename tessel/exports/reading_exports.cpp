@@ -163,7 +163,10 @@ int RecognizeAllSymbols(const GRAY_PICTURE* picture, int left, int top, int righ
     READ_OPTIONS reading;
     if (options.Symbologies != 0)
         reading.Symbologies = options.Symbologies;
-    reading.TryHarder = options.TryHarder != 0;
+    // Above zero: try harder; below: one pass; zero, the default: full effort within a budget.
+    reading.Effort = options.TryHarder > 0   ? EFFORT::Harder
+                     : options.TryHarder < 0 ? EFFORT::Fast
+                                             : EFFORT::Full;
     reading.MaxSymbols = options.MaxSymbols > 0 ? std::min(options.MaxSymbols, capacity) : capacity;
     const READ_OUTCOME outcome = ReadSymbols(window, reading);
     if (outcome.Symbols.empty())

@@ -75,6 +75,72 @@ bool Covers(const FOUND_SYMBOL& symbol, POINT p) {
     return positive == 0 || negative == 0;
 }
 
+namespace {
+
+struct BINARISATION {
+    Polarity Side;
+    bool Local;
+    int BlockSize;
+};
+
+// One pass: each binarisation in turn through every finder, stopping at the first that
+// reads (trying harder looks on). candidates counts what the finders took for a symbol.
+void ReadPass(const GRAY_VIEW& picture, const GRAY_VIEW& working, int scale,
+              const std::vector<BINARISATION>& binarisations, const READ_OPTIONS& options,
+              READ_OUTCOME& outcome, int& candidates) {
+    std::vector<FOUND_SYMBOL>& found = outcome.Symbols;
+    const bool harder = options.Effort == EFFORT::Harder;
+    const auto enough = [&] {
+        return options.MaxSymbols > 0 && static_cast<int>(found.size()) >= options.MaxSymbols;
+    };
+    int localCandidates = 0;
+    for (const BINARISATION& b : binarisations) {
+        // Where the local binarisation shows no candidate at all (no finder whose timing comes
+        // near a size, no bullseye the gray picture confirms), the global one seldom finds
+        // one: on a large picture without a symbol (noise, a photograph) it is not worth its
+        // time. Small pictures, cheap to binarise, keep it for the odd symbol of tiny modules
+        // only a global threshold separates.
+        const bool large = static_cast<double>(working.Width) * working.Height > kSmallPixels;
+        if (!b.Local && localCandidates == 0 && large && !harder)
+            continue;
+        LOCAL_THRESHOLD_OPTIONS blocks;
+        blocks.BlockSize = b.BlockSize;
+        const BIT_MATRIX bits =
+            b.Local ? BinariseLocal(working, blocks, b.Side) : BinariseGlobal(working, b.Side);
+        int seen = 0;
+        const FINDER_INPUT input{picture, working, bits, scale, harder, &outcome.Undecoded, &seen};
+        for (const FINDER_ENTRY& finder : kFinders)
+            if ((options.Symbologies & finder.Symbology) != 0 && !enough())
+                finder.Find(input, found);
+        if (b.Local)
+            localCandidates = seen;
+        candidates += seen;
+        // A picture read in one binarisation rarely hides more symbols from it; trying
+        // harder looks on.
+        if ((!found.empty() && !harder) || enough())
+            break;
+    }
+}
+
+// The picture twice the size, each new pixel interpolated: modules of one or two pixels
+// whose edges the binarisations and the traced outlines blur get room.
+GRAY_IMAGE Enlarge(const GRAY_VIEW& picture) {
+    GRAY_IMAGE out;
+    out.Width = 2 * picture.Width;
+    out.Height = 2 * picture.Height;
+    out.Pixels.resize(static_cast<size_t>(out.Width) * out.Height);
+    for (int y = 0; y < out.Height; ++y)
+        for (int x = 0; x < out.Width; ++x)
+            out.Pixels[static_cast<size_t>(y) * out.Width + x] =
+                static_cast<uint8_t>(std::lround(picture.Sample((x + 0.5) / 2, (y + 0.5) / 2)));
+    return out;
+}
+
+// Pictures up to this many pixels are read enlarged when nothing else reads a symbol found.
+constexpr double kEnlargePixels = 0.3e6;
+
+} // namespace
+
 READ_OUTCOME ReadSymbols(const GRAY_VIEW& picture, const READ_OPTIONS& options) {
     READ_OUTCOME outcome;
     std::vector<FOUND_SYMBOL>& found = outcome.Symbols;
@@ -88,50 +154,36 @@ READ_OUTCOME ReadSymbols(const GRAY_VIEW& picture, const READ_OPTIONS& options) 
         reduced = Downscale(picture, scale);
     const GRAY_VIEW working = scale > 1 ? reduced.View() : picture;
 
-    LOCAL_THRESHOLD_OPTIONS local;
-    local.BlockSize = std::clamp(std::min(working.Width, working.Height) / 64, 8, 24);
-    struct BINARISATION {
-        Polarity Side;
-        bool Local;
-        int BlockSize;
-    };
-    std::vector<BINARISATION> binarisations;
+    // Cheap passes first, dearer ones only while nothing has been read: the local and the
+    // global threshold, each polarity; then finer blocks; then the picture enlarged. The
+    // dearer passes run only where the first showed a candidate (a finder near a size, a
+    // confirmed bullseye), so a picture without a symbol costs one pass. Fast is the local
+    // threshold of each polarity alone.
+    const int block = std::clamp(std::min(working.Width, working.Height) / 64, 8, 24);
+    const bool fast = options.Effort == EFFORT::Fast;
+    std::vector<BINARISATION> first, finer;
     for (const Polarity polarity : {Polarity::DarkOnLight, Polarity::LightOnDark}) {
-        binarisations.push_back({polarity, true, local.BlockSize});
-        binarisations.push_back({polarity, false, 0});
-        if (options.TryHarder)
-            binarisations.push_back({polarity, true, std::max(4, local.BlockSize / 2)});
+        first.push_back({polarity, true, block});
+        if (!fast)
+            first.push_back({polarity, false, 0});
+        finer.push_back({polarity, true, std::max(4, block / 2)});
     }
-
-    const auto enough = [&] {
-        return options.MaxSymbols > 0 && static_cast<int>(found.size()) >= options.MaxSymbols;
-    };
-    int localCandidates = 0;
-    for (const BINARISATION& b : binarisations) {
-        // Where the local binarisation shows no candidate at all (no finder whose timing comes
-        // near a size, no bullseye the gray picture confirms), the global one seldom finds
-        // one: on a large picture without a symbol (noise, a photograph) it is not worth its
-        // time. Small pictures, cheap to binarise, keep it for the odd symbol of tiny modules
-        // only a global threshold separates.
-        const bool large = static_cast<double>(working.Width) * working.Height > kSmallPixels;
-        if (!b.Local && localCandidates == 0 && large && !options.TryHarder)
-            continue;
-        LOCAL_THRESHOLD_OPTIONS blocks = local;
-        blocks.BlockSize = b.BlockSize;
-        const BIT_MATRIX bits =
-            b.Local ? BinariseLocal(working, blocks, b.Side) : BinariseGlobal(working, b.Side);
-        int candidates = 0;
-        const FINDER_INPUT input{
-            picture, working, bits, scale, options.TryHarder, &outcome.Undecoded, &candidates};
-        for (const FINDER_ENTRY& finder : kFinders)
-            if ((options.Symbologies & finder.Symbology) != 0 && !enough())
-                finder.Find(input, found);
-        if (b.Local)
-            localCandidates = candidates;
-        // A picture read in one binarisation rarely hides more symbols from it; trying
-        // harder looks on.
-        if ((!found.empty() && !options.TryHarder) || enough())
-            break;
+    int candidates = 0;
+    ReadPass(picture, working, scale, first, options, outcome, candidates);
+    const bool harder = options.Effort == EFFORT::Harder;
+    if (!fast && (found.empty() || harder) && (candidates > 0 || harder))
+        ReadPass(picture, working, scale, finer, options, outcome, candidates);
+    const double pixels = static_cast<double>(picture.Width) * picture.Height;
+    if (!fast && found.empty() && candidates > 0 && pixels <= kEnlargePixels) {
+        const GRAY_IMAGE enlarged = Enlarge(picture);
+        READ_OPTIONS once = options;
+        once.Effort = EFFORT::Fast;
+        READ_OUTCOME twice = ReadSymbols(enlarged.View(), once);
+        for (FOUND_SYMBOL& s : twice.Symbols) {
+            for (POINT& corner : s.Corners)
+                corner = 0.5 * corner;
+            found.push_back(std::move(s));
+        }
     }
     DropRepeats(found);
     SortReadingOrder(found);

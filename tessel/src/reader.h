@@ -32,9 +32,13 @@ struct FOUND_SYMBOL {
     bool Mirrored = false;
 };
 
+// How much work a picture gets: one pass, cheap passes then dearer ones while nothing is
+// read, or every pass whatever was read.
+enum class EFFORT { Fast, Full, Harder };
+
 struct READ_OPTIONS {
     int Symbologies = kDataMatrix | kAztec;
-    bool TryHarder = false;
+    EFFORT Effort = EFFORT::Full;
     int MaxSymbols = 0; // 0: no limit
 };
 

@@ -176,10 +176,11 @@ bool ReadingOption(ArgumentWalk& walk, ReadingOptions& options, std::string& err
     } else if (name == "--recursive" || name == "-r") {
         if (auto value = walk.Value(error))
             options.Recursive.push_back(*value);
-    } else if (name == "--try-harder" || name == "--json" || name == "--raw") {
+    } else if (name == "--try-harder" || name == "--fast" || name == "--json" || name == "--raw") {
         if (walk.HasInlineValue())
             error = "option " + name + " takes no value";
         options.TryHarder |= name == "--try-harder";
+        options.Fast |= name == "--fast";
         options.Json |= name == "--json";
         options.Raw |= name == "--raw";
     } else {

@@ -20,6 +20,7 @@ struct ReadingOptions {
     std::optional<int> Block;
     std::optional<bool> Zoom;
     bool TryHarder = false;
+    bool Fast = false; // one pass of the module that reads every symbol
     bool Json = false;
     bool Raw = false;
     int Jobs = 0;                         // 0: one per processor

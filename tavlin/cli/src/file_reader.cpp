@@ -88,7 +88,7 @@ bool FileReader::TryAllSymbols(LoadedPicture& picture, FileOutcome& outcome) {
         const GRAY_PICTURE gray{picture.Gray().data(), picture.Width(), picture.Height(),
                                 picture.Width()};
         AllSymbolsReport report =
-            RecognizeAllSymbols(modules_, module, gray, setup_.Lang, setup_.TryHarder, 0, 0);
+            RecognizeAllSymbols(modules_, module, gray, setup_.Lang, Effort(), 0, 0);
         outcome.Result = report.Result;
         outcome.Module = ModuleStem(modules_.ModuleNames[module]);
         if (report.Result != contract::kSuccess) {

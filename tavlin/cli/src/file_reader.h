@@ -28,6 +28,7 @@ struct ReadingSetup {
     std::string Lang = "en";
     std::vector<int> Modules; // module table entries to try, in order
     bool TryHarder = false;
+    bool Fast = false;
     // Language-file texts (UTF-8) for the outcomes no module explains.
     std::string NotReadText = "No symbol was read";
     std::string FaultText = "The module failed unexpectedly";
@@ -85,6 +86,8 @@ class FileReader {
 
   private:
     void ReadPicture(LoadedPicture& picture, FileOutcome& outcome);
+    // The effort asked of a module reading every symbol: 1 harder, -1 one pass, 0 its own.
+    int Effort() const { return setup_.TryHarder ? 1 : setup_.Fast ? -1 : 0; }
     // True when a module reading every symbol of the picture as loaded read any.
     bool TryAllSymbols(LoadedPicture& picture, FileOutcome& outcome);
     // True when a module read the picture; outcome records the last answer either way.

@@ -30,6 +30,7 @@ ReadingSetup MakeSetup(const ProgramContext& context, const CommandLine& line) {
     setup.Limits = {context.Config.MaxCodeX, context.Config.MaxCodeY};
     setup.Lang = context.Config.Lang;
     setup.TryHarder = given.TryHarder;
+    setup.Fast = given.Fast;
     setup.NotReadText = context.Text("MES5", "No symbol was read");
     setup.FaultText = context.Text("MES6", "The module failed unexpectedly");
     setup.TooLargeText = context.Text("MES12", "The picture is larger than the settings allow");

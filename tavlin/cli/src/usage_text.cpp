@@ -31,6 +31,9 @@ constexpr const char* kReadingOptions =
   --block N           block size of the adaptive threshold
   --zoom on|off       enlarge the picture twice before reading
                       (--adaptive, --block and --zoom default to data/config.dat)
+  --fast              one pass of the module that reads every symbol (tessel), where by
+                      default it tries further binarisations and an enlargement while
+                      nothing is read
   --try-harder        when the first try fails, sweep thresholds, adaptive on/off, zoom,
                       light-on-dark inversion, the mirror image and, for pictures under
                       160 pixels, an enlargement in a white frame; stops at the first read

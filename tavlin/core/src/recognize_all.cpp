@@ -162,15 +162,14 @@ AllSymbolsReport RecognizeAllSymbols(const ModuleTable& modules, int index,
 }
 
 AllSymbolsReport RecognizeAllSymbols(const ModuleTable& modules, int index,
-                                     const GRAY_PICTURE& view, const std::string& lang,
-                                     bool tryHarder, int maxSymbols, int symbologies) {
+                                     const GRAY_PICTURE& view, const std::string& lang, int effort,
+                                     int maxSymbols, int symbologies) {
     AllSymbolsReport report;
     const auto recognizeAll =
         modules.LookupFunction<RecognizeAllFn>(index, contract::kRecognizeAll);
     if (recognizeAll == nullptr || view.Pixels == nullptr || view.Width <= 0 || view.Height <= 0)
         return report;
-    const RECOGNIZE_OPTIONS options{sizeof(RECOGNIZE_OPTIONS), symbologies, tryHarder ? 1 : 0,
-                                    maxSymbols};
+    const RECOGNIZE_OPTIONS options{sizeof(RECOGNIZE_OPTIONS), symbologies, effort, maxSymbols};
     const int limit = maxSymbols > 0 ? std::min(maxSymbols, kResultRoom) : kResultRoom;
     int room = std::min(limit, kFirstRoom);
     int answer = contract::kInternalError;

@@ -39,10 +39,11 @@ AllSymbolsReport RecognizeAllSymbols(const ModuleTable& modules, int index,
                                      bool tryHarder = false, int maxSymbols = 0);
 
 // As RecognizeAllSymbols on a gray picture the caller already holds (top row first), for
-// callers whose pixels never were a Picture24; symbologies as RECOGNIZE_OPTIONS (0: every one).
+// callers whose pixels never were a Picture24; symbologies as RECOGNIZE_OPTIONS (0: every one),
+// effort as its TryHarder (1 harder, 0 the module's default, -1 one pass).
 AllSymbolsReport RecognizeAllSymbols(const ModuleTable& modules, int index,
-                                     const GRAY_PICTURE& gray, const std::string& lang,
-                                     bool tryHarder, int maxSymbols, int symbologies);
+                                     const GRAY_PICTURE& gray, const std::string& lang, int effort,
+                                     int maxSymbols, int symbologies);
 
 // As RecognizeAllSymbols, with the module called in a child process, so that a module that
 // crashes costs only this reading (Result kEscapedError), as the window's other readings do.
