@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Rectangles reach past the picture on every side.
     const int left = Signed(data + 2), top = Signed(data + 3);
     const int right = width + Signed(data + 4), bottom = height + Signed(data + 5);
-    RECOGNIZE_OPTIONS options{sizeof options, data[6] % 4, data[7] % 2, Signed(data + 8)};
+    RECOGNIZE_OPTIONS options{sizeof options, data[6] % 4, data[7] % 3 - 1, Signed(data + 8)};
     const int capacity = data[9] % 5;
     std::vector<SYMBOL_RESULT> results(static_cast<size_t>(std::max(capacity, 1)));
     for (SYMBOL_RESULT& r : results) {
