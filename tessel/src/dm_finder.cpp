@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dm_modules.h"
+#include "dm_decode.h"
 #include "dm_refine.h"
 #include "ecc200.h"
 #include "edges.h"
@@ -367,18 +367,73 @@ std::vector<DM_LAYOUT> ChooseLayouts(const GRAY_VIEW& full, int scale, const BIT
     return layouts;
 }
 
+namespace {
+
+// Samples the outline's modules, sets the threshold between the finder's dark level and the
+// timing pattern's light one, and decodes; none unless Reed-Solomon accepts. darkIsLow tells
+// the polarity found.
+std::optional<FOUND_SYMBOL> DecodeOutline(const GRAY_VIEW& full, const GRID_OUTLINE& outline,
+                                          bool& darkIsLow) {
+    const auto sampler = GRID_SAMPLER::Make(outline);
+    if (!sampler)
+        return std::nullopt;
+    const int rows = outline.Rows, columns = outline.Columns;
+    const std::vector<double> levels = SampleLevels(full, *sampler, rows, columns);
+    const auto level = [&](int r, int c) { return levels[static_cast<size_t>(r) * columns + c]; };
+    // The finder gives the dark level, the light modules of the timing pattern the light one.
+    double dark = 0, light = 0;
+    for (int c = 0; c < columns; ++c) {
+        dark += level(rows - 1, c);
+        if (c % 2 == 1)
+            light += level(0, c);
+    }
+    for (int r = 0; r < rows; ++r) {
+        dark += level(r, 0);
+        if (r % 2 == 0)
+            light += level(r, columns - 1);
+    }
+    dark /= rows + columns;
+    light /= rows / 2 + columns / 2;
+    darkIsLow = dark < light;
+    if (std::abs(light - dark) < 8)
+        return std::nullopt;
+    const double middle = (dark + light) / 2;
+    std::vector<uint8_t> modules(levels.size());
+    for (size_t i = 0; i < levels.size(); ++i)
+        modules[i] = (levels[i] < middle) == darkIsLow;
+    auto symbol = DecodeDataMatrix(rows, columns, modules);
+    if (!symbol) {
+        // Second try: the modules nearest the middle level become erasures.
+        const double margin = 0.12 * std::abs(light - dark);
+        int undecided = 0;
+        for (size_t i = 0; i < levels.size(); ++i)
+            if (std::abs(levels[i] - middle) < margin) {
+                modules[i] = 2;
+                ++undecided;
+            }
+        if (undecided == 0)
+            return std::nullopt;
+        symbol = DecodeDataMatrix(rows, columns, modules);
+    }
+    if (symbol)
+        symbol->Corners = outline.Corners;
+    return symbol;
+}
+
+} // namespace
+
 std::optional<FOUND_SYMBOL> SampleAndDecode(const GRAY_VIEW& full, int scale,
                                             const DM_LAYOUT& layout) {
     GRID_OUTLINE outline = layout.Outline;
     for (POINT& p : outline.Corners)
         p = static_cast<double>(scale) * p;
     bool darkIsLow = true;
-    auto symbol = ReadGridModules(full, outline, darkIsLow, false);
+    auto symbol = DecodeOutline(full, outline, darkIsLow);
     if (!symbol) {
         // The traced corners may lie off by a pixel, a good part of a small module: fit them
         // to the fixed patterns and sample again.
         const GRID_OUTLINE fitted = FitOutlineToPatterns(full, outline, darkIsLow);
-        symbol = ReadGridModules(full, fitted, darkIsLow, true);
+        symbol = DecodeOutline(full, fitted, darkIsLow);
     }
     if (symbol)
         symbol->Mirrored = layout.Mirrored;

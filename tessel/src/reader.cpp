@@ -155,10 +155,10 @@ READ_OUTCOME ReadSymbols(const GRAY_VIEW& picture, const READ_OPTIONS& options) 
     const GRAY_VIEW working = scale > 1 ? reduced.View() : picture;
 
     // Cheap passes first, dearer ones only while nothing has been read: the local and the
-    // global threshold, each polarity; then finer blocks; then the picture enlarged. The
-    // dearer passes run only where the first showed a candidate (a finder near a size, a
-    // confirmed bullseye), so a picture without a symbol costs one pass. Fast is the local
-    // threshold of each polarity alone.
+    // global threshold, each polarity; then the picture enlarged, only where the first pass
+    // showed a candidate (a finder near a size, a confirmed bullseye), so that a picture
+    // without a symbol costs one pass. Fast is the local threshold of each polarity alone;
+    // trying harder adds finer threshold blocks.
     const int block = std::clamp(std::min(working.Width, working.Height) / 64, 8, 24);
     const bool fast = options.Effort == EFFORT::Fast;
     std::vector<BINARISATION> first, finer;
@@ -170,8 +170,7 @@ READ_OUTCOME ReadSymbols(const GRAY_VIEW& picture, const READ_OPTIONS& options) 
     }
     int candidates = 0;
     ReadPass(picture, working, scale, first, options, outcome, candidates);
-    const bool harder = options.Effort == EFFORT::Harder;
-    if (!fast && (found.empty() || harder) && (candidates > 0 || harder))
+    if (options.Effort == EFFORT::Harder)
         ReadPass(picture, working, scale, finer, options, outcome, candidates);
     const double pixels = static_cast<double>(picture.Width) * picture.Height;
     if (!fast && found.empty() && candidates > 0 && pixels <= kEnlargePixels) {
