@@ -10,6 +10,8 @@
 namespace tavlin::api {
 namespace {
 
+static_assert(kMaxRenderedPixels == kMaxDrawingPixels, "the header states the core's limit");
+
 using detail::Runtime;
 
 WriteResult WriteFailure(int code, std::string message) {
@@ -110,7 +112,7 @@ GrayImage RenderMatrix(const WriteResult& matrix, int modulePixels, int quietZon
     const RenderOptions render{modulePixels, quietZone, 0};
     if (grid.Rows <= 0 || grid.Columns <= 0 ||
         grid.Modules.size() != static_cast<std::size_t>(grid.Rows) * grid.Columns ||
-        !CheckRenderOptions(render).empty())
+        !CheckRenderOptions(render).empty() || !CheckDrawingSize(grid, render).empty())
         return {};
     // The core's drawing, so that a symbol looks the same from every front end.
     const Picture24 picture = RenderSymbol(grid, render);

@@ -54,6 +54,14 @@ int main(int argc, char** argv) {
     Check(bad != NULL && bad->code == TVL_UNREADABLE_FILE, "no path refused");
     tvl_free_read_result(bad);
     Check(tvl_render_matrix(NULL, 4, 2, &width, &height) == NULL, "no matrix, no picture");
+    char digits[3001];
+    memset(digits, '5', 3000);
+    digits[3000] = '\0';
+    tvl_matrix* large = tvl_write_matrix(digits, 3000, NULL);
+    Check(large != NULL && large->code == TVL_OK, "3000 digits written");
+    Check(tvl_render_matrix(large, 100, 100, &width, &height) == NULL,
+          "a gigapixel drawing refused, not drawn past its buffer");
+    tvl_free_matrix(large);
     printf("%s %s\n", tvl_version(), failures == 0 ? "ok" : "FAILED");
     return failures == 0 ? 0 : 1;
 }

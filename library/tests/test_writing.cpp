@@ -83,6 +83,8 @@ TEST(LibraryWriting, RefusalsCarryMessages) {
         {"text too long for any symbol", WriteMatrix(std::string(5000, 'x')), -1},
         {"unknown symbology", WriteMatrix("x", Options(static_cast<BarcodeFormat>(7))),
          kBadArgument},
+        {"text not UTF-8", WriteMatrix("a\xF4\x90\x80\x80"), kBadArgument},
+        {"text past any symbol", WriteMatrix(std::string(1 << 20, '1')), kBadArgument},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -110,6 +112,14 @@ TEST(LibraryWriting, RenderingSizesAndRefusals) {
     WriteResult broken = matrix;
     broken.Modules.pop_back();
     EXPECT_TRUE(RenderMatrix(broken).Pixels.empty());
+    // The largest symbols at the largest sizes are gigapixels: refused, not drawn past the end
+    // of the picture.
+    const WriteResult large = WriteMatrix(std::string(3000, '5'));
+    ASSERT_EQ(large.Code, kOk);
+    EXPECT_TRUE(RenderMatrix(large, 100, 100).Pixels.empty());
+    const GrayImage limit = RenderMatrix(large, 90, 2);
+    EXPECT_LE(static_cast<long long>(limit.Width) * limit.Height, kMaxRenderedPixels);
+    EXPECT_FALSE(limit.Pixels.empty());
 }
 
 } // namespace

@@ -100,7 +100,9 @@ py::array_t<uint8_t> Write(const py::bytes& data, bool raw, int format, int mode
     if (!failure.empty())
         throw py::value_error(failure);
     if (image.Pixels.empty())
-        throw py::value_error("module_size must be 1..100 and quiet_zone 0..100");
+        throw py::value_error("module_size must be 1..100 and quiet_zone 0..100, and the picture "
+                              "at most " +
+                              std::to_string(kMaxRenderedPixels / 1'000'000) + " megapixels");
     py::array_t<uint8_t> out({image.Height, image.Width});
     std::copy(image.Pixels.begin(), image.Pixels.end(), out.mutable_data());
     return out;

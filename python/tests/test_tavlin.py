@@ -218,3 +218,5 @@ def test_bad_files_and_options_raise(tmp_path):
         tavlin.write_barcode("☃", eci=3)
     with pytest.raises(ValueError):
         tavlin.write_barcode("x", module_size=0)
+    with pytest.raises(ValueError, match="megapixels"):  # drawn past its buffer once
+        tavlin.write_barcode("x" * 600, module_size=100, quiet_zone=100)

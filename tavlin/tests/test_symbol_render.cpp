@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "tavlin/symbol_render.h"
 
@@ -48,6 +49,35 @@ TEST(SymbolRender, OptionLimitsAndPhysicalSize) {
     EXPECT_EQ(ModulePixelsFor(0.254, 600), 6);
     EXPECT_EQ(ModulePixelsFor(0.01, 72), 1); // never below one pixel
     EXPECT_EQ(ModulePixelsFor(0, 300), 0);
+}
+
+// The largest symbols at the largest module size and quiet zone are gigapixels: sides past
+// 2^15 once overflowed the row offsets. They are refused, by every way of drawing.
+TEST(SymbolRender, DrawingsBeyondTheLimitAreRefused) {
+    const struct {
+        int rows, columns, modulePixels, quietZone;
+        bool allowed;
+    } cases[] = {
+        {144, 144, 100, 100, false}, // 34,400 pixels a side
+        {144, 144, 100, 2, false},   // 14,800: 219 megapixels
+        {144, 144, 95, 2, true},     // 14,060: 198 megapixels
+        {151, 151, 8, 2, true},      // the largest Aztec symbol at the default size
+        {8, 144, 100, 100, false},   // long and thin, each side alone is fine
+    };
+    for (const auto& c : cases) {
+        const ModuleGrid grid{c.rows, c.columns,
+                              std::vector<uint8_t>(size_t(c.rows) * c.columns, 1)};
+        const RenderOptions options{c.modulePixels, c.quietZone, 0};
+        const std::string why = CheckDrawingSize(grid, options);
+        EXPECT_EQ(why.empty(), c.allowed) << c.rows << "x" << c.columns << " at " << c.modulePixels;
+        if (c.allowed)
+            continue;
+        EXPECT_NE(why.find("megapixels"), std::string::npos) << why;
+        EXPECT_TRUE(RenderSymbol(grid, options).Empty());
+        EXPECT_EQ(WriteSymbolFile("/nonexistent/x.png", SymbolFileFormat::Png, grid, options), why);
+    }
+    EXPECT_EQ(DrawnSize(Checker(3, 5), {3, 2, 0}).Width, 27);
+    EXPECT_TRUE(Picture24::Blank(1 << 30, 1).Empty()); // 3 bytes a pixel overflow a row
 }
 
 std::string ReadAll(const std::string& path) {

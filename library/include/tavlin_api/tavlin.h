@@ -33,6 +33,9 @@ inline constexpr int kNoModule = -4;       // no module loaded, or none by the a
 inline constexpr int kCrashed = -10;  // the module failed unexpectedly (a supervised worker died)
 inline constexpr int kTimedOut = -11; // a supervised worker overran its time limit
 
+// RenderMatrix's largest picture, width times height: what the reader itself takes.
+inline constexpr long long kMaxRenderedPixels = 200'000'000;
+
 enum class PixelFormat : int {
     Gray8 = 0, // one byte per pixel
     Rgb24 = 1,
@@ -142,7 +145,8 @@ struct GrayImage {
 TAVLIN_API_EXPORT WriteResult WriteMatrix(std::string_view utf8, const WriteOptions& options = {});
 
 // The matrix drawn with modulePixels per module side and quietZone light modules around it;
-// empty when the matrix is empty or the sizes are out of range (1..100 and 0..100).
+// empty when the matrix is empty, the sizes are out of range (1..100 and 0..100) or the
+// picture would have more than 200 megapixels (kMaxRenderedPixels).
 TAVLIN_API_EXPORT GrayImage RenderMatrix(const WriteResult& matrix, int modulePixels = 4,
                                          int quietZone = 2);
 

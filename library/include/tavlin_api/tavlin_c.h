@@ -115,7 +115,8 @@ TVL_EXPORT tvl_matrix* tvl_write_matrix(const char* text, size_t length,
 TVL_EXPORT void tvl_free_matrix(tvl_matrix* matrix);
 
 /* The matrix as a gray picture (0 black, 255 white): width * height bytes into a buffer the
- * library allocates (free with tvl_free_pixels); NULL when the matrix or sizes are unusable. */
+ * library allocates (free with tvl_free_pixels); NULL when the matrix or sizes are unusable
+ * (module_pixels 1..100, quiet_zone 0..100, at most 200 megapixels in all). */
 TVL_EXPORT uint8_t* tvl_render_matrix(const tvl_matrix* matrix, int32_t module_pixels,
                                       int32_t quiet_zone, int32_t* width, int32_t* height);
 TVL_EXPORT void tvl_free_pixels(uint8_t* pixels);

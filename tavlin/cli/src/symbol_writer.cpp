@@ -1,19 +1,11 @@
 #include "symbol_writer.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
-
 #include "tavlin/bilevel_png.h"
 #include "tavlin/bitmap_file.h"
+#include "tavlin/safe_output_file.h"
 
 namespace tavlin::cli {
 namespace {
-
-struct FileClose {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 // The symbol's rows run bottom row first.
 std::string WritePng(const std::string& path, const Picture24& symbol) {
@@ -22,11 +14,7 @@ std::string WritePng(const std::string& path, const Picture24& symbol) {
 }
 
 std::string WriteBmp(const std::string& path, const Picture24& symbol) {
-    std::unique_ptr<std::FILE, FileClose> probe(std::fopen(path.c_str(), "wb"));
-    if (!probe)
-        return std::strerror(errno);
-    probe.reset();
-    return SaveBitmapFile(path, symbol) ? std::string() : "cannot write the BMP file";
+    return WriteFileSafely(path, [&](std::FILE* stream) { return WriteBitmap(stream, symbol); });
 }
 
 } // namespace

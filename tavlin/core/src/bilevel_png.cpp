@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "tavlin/safe_output_file.h"
+
 namespace tavlin {
 namespace {
 
@@ -47,10 +49,11 @@ bool RunWrite(PngWriteJob* job) {
 
 } // namespace
 
-std::string WriteBilevelPng(const std::string& path, int width, int height,
-                            const std::function<bool(int x, int y)>& dark, int dpi) {
+std::string WriteBilevelPng(std::FILE* stream, int width, int height, const DarkPixel& dark,
+                            int dpi) {
     if (width <= 0 || height <= 0)
         return "no picture to write";
+    errno = 0;
     // ISO/IEC 15948 7.2: one-bit gray samples, 0 black, packed from the high bit.
     const size_t rowBytes = (static_cast<size_t>(width) + 7) / 8;
     std::vector<unsigned char> rows(rowBytes * static_cast<size_t>(height), 0xff);
@@ -59,11 +62,8 @@ std::string WriteBilevelPng(const std::string& path, int width, int height,
             if (dark(x, y))
                 rows[static_cast<size_t>(y) * rowBytes + static_cast<size_t>(x / 8)] &=
                     static_cast<unsigned char>(~(0x80u >> (x % 8)));
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return std::strerror(errno);
     PngWriteJob job;
-    job.File = file;
+    job.File = stream;
     job.Width = static_cast<png_uint_32>(width);
     job.Height = static_cast<png_uint_32>(height);
     // pHYs counts pixels per metre: 1 inch = 0.0254 m.
@@ -76,8 +76,15 @@ std::string WriteBilevelPng(const std::string& path, int width, int height,
     const bool written = job.Info != nullptr && RunWrite(&job);
     png_destroy_write_struct(job.Png != nullptr ? &job.Png : nullptr,
                              job.Info != nullptr ? &job.Info : nullptr);
-    const bool closed = std::fclose(file) == 0;
-    return written && closed ? std::string() : "cannot write the PNG file";
+    if (written && std::fflush(stream) == 0)
+        return {};
+    return errno != 0 ? std::strerror(errno) : "cannot write the PNG file";
+}
+
+std::string WriteBilevelPng(const std::string& path, int width, int height, const DarkPixel& dark,
+                            int dpi) {
+    return WriteFileSafely(
+        path, [&](std::FILE* stream) { return WriteBilevelPng(stream, width, height, dark, dpi); });
 }
 
 } // namespace tavlin

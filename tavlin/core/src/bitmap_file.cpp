@@ -1,9 +1,12 @@
 #include "tavlin/bitmap_file.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
+#include <cstring>
+
+#include "tavlin/safe_output_file.h"
 
 namespace tavlin {
 namespace {
@@ -62,19 +65,27 @@ std::string BitmapSaveName(const std::string& chosenName) {
     return chosenName + suffix;
 }
 
-bool SaveBitmapFile(const std::string& path, const Picture24& picture, int dpi) {
+std::string WriteBitmap(std::FILE* stream, const Picture24& picture, int dpi) {
     if (picture.Empty() || picture.LineBytes != Pad4(3 * picture.Width) ||
         picture.Bits.size() < static_cast<std::size_t>(picture.LineBytes) * picture.Height)
-        return false;
-    const auto pixelBytes = static_cast<std::uint32_t>(picture.LineBytes) * picture.Height;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out.is_open())
-        return false;
-    const std::string headers = Headers(picture, pixelBytes, dpi);
-    out.write(headers.data(), static_cast<std::streamsize>(headers.size()));
-    out.write(reinterpret_cast<const char*>(picture.Bits.data()), pixelBytes);
-    out.close();
-    return !out.fail();
+        return "no picture to write";
+    // The file's size fields hold 32 bits.
+    const std::uint64_t pixelBytes = static_cast<std::uint64_t>(picture.LineBytes) * picture.Height;
+    if (pixelBytes > UINT32_MAX - kFileHeaderBytes - kInfoHeaderBytes)
+        return "the picture is too large for a BMP file";
+    const std::string headers = Headers(picture, static_cast<std::uint32_t>(pixelBytes), dpi);
+    errno = 0;
+    if (std::fwrite(headers.data(), 1, headers.size(), stream) != headers.size() ||
+        std::fwrite(picture.Bits.data(), 1, pixelBytes, stream) != pixelBytes ||
+        std::fflush(stream) != 0)
+        return errno != 0 ? std::strerror(errno) : "cannot write the BMP file";
+    return {};
+}
+
+bool SaveBitmapFile(const std::string& path, const Picture24& picture, int dpi) {
+    return WriteFileSafely(path,
+                           [&](std::FILE* stream) { return WriteBitmap(stream, picture, dpi); })
+        .empty();
 }
 
 } // namespace tavlin

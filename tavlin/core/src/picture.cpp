@@ -1,13 +1,14 @@
 #include "tavlin/picture.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace tavlin {
 
 Picture24 Picture24::Blank(int width, int height) {
     Picture24 picture;
-    if (width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0 || width > (INT_MAX - 3) / 3)
         return picture;
     picture.Width = width;
     picture.Height = height;

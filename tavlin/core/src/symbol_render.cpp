@@ -2,8 +2,6 @@
 // BMP through the program's own bitmap writer, SVG is written here.
 #include "tavlin/symbol_render.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -11,10 +9,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 
 #include "tavlin/bilevel_png.h"
 #include "tavlin/bitmap_file.h"
+#include "tavlin/safe_output_file.h"
 
 namespace tavlin {
 namespace {
@@ -26,12 +24,7 @@ bool EndsWith(const std::string& name, const std::string& suffix) {
            });
 }
 
-struct FileClose {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-std::string WritePng(const std::string& path, const ModuleGrid& grid,
-                     const RenderOptions& options) {
+std::string WritePng(std::FILE* stream, const ModuleGrid& grid, const RenderOptions& options) {
     const int m = options.ModulePixels;
     const int q = options.QuietZone;
     const int width = (grid.Columns + 2 * q) * m;
@@ -40,16 +33,13 @@ std::string WritePng(const std::string& path, const ModuleGrid& grid,
         const int r = y / m - q, c = x / m - q;
         return r >= 0 && r < grid.Rows && c >= 0 && c < grid.Columns && grid.Dark(r, c);
     };
-    return WriteBilevelPng(path, width, height, dark, options.Dpi);
+    return WriteBilevelPng(stream, width, height, dark, options.Dpi);
 }
 
-std::string WriteText(const std::string& path, const std::string& text) {
-    std::unique_ptr<std::FILE, FileClose> file(std::fopen(path.c_str(), "wb"));
-    if (!file)
-        return std::strerror(errno);
-    if (std::fwrite(text.data(), 1, text.size(), file.get()) != text.size() ||
-        std::fflush(file.get()) != 0)
-        return std::strerror(errno);
+std::string WriteText(std::FILE* stream, const std::string& text) {
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stream) != text.size() || std::fflush(stream) != 0)
+        return errno != 0 ? std::strerror(errno) : "cannot write the file";
     return {};
 }
 
@@ -111,7 +101,28 @@ int ModulePixelsFor(double moduleMm, int dpi) {
     return pixels > kMaxModulePixels ? kMaxModulePixels + 1 : std::max(1, static_cast<int>(pixels));
 }
 
+DrawingSize DrawnSize(const ModuleGrid& grid, const RenderOptions& options) {
+    const auto side = [&](int modules) {
+        return (std::int64_t{modules} + 2 * std::int64_t{options.QuietZone}) * options.ModulePixels;
+    };
+    return {side(grid.Columns), side(grid.Rows)};
+}
+
+std::string CheckDrawingSize(const ModuleGrid& grid, const RenderOptions& options) {
+    const DrawingSize size = DrawnSize(grid, options);
+    // Each side is checked alone first, so that their product cannot overflow.
+    if (size.Width > 0 && size.Height > 0 && size.Width <= kMaxDrawingPixels &&
+        size.Height <= kMaxDrawingPixels && size.Width * size.Height <= kMaxDrawingPixels)
+        return {};
+    return "the drawing would be " + std::to_string(size.Width) + " x " +
+           std::to_string(size.Height) + " pixels, more than the " +
+           std::to_string(kMaxDrawingPixels / 1'000'000) +
+           " megapixels allowed (use a smaller module size or quiet zone)";
+}
+
 Picture24 RenderSymbol(const ModuleGrid& grid, const RenderOptions& options) {
+    if (!CheckRenderOptions(options).empty() || !CheckDrawingSize(grid, options).empty())
+        return {};
     const int m = options.ModulePixels;
     const int q = options.QuietZone;
     Picture24 picture = Picture24::Blank((grid.Columns + 2 * q) * m, (grid.Rows + 2 * q) * m);
@@ -171,32 +182,24 @@ std::string WriteSymbolFile(const std::string& path, SymbolFileFormat format,
     if (grid.Rows <= 0 || grid.Columns <= 0 ||
         grid.Modules.size() != static_cast<size_t>(grid.Rows) * grid.Columns)
         return "no symbol to write";
-    const std::string invalid = CheckRenderOptions(options);
+    std::string invalid = CheckRenderOptions(options);
+    // An SVG holds modules, not pixels: its size does not grow with the module size.
+    if (invalid.empty() && format != SymbolFileFormat::Svg)
+        invalid = CheckDrawingSize(grid, options);
     if (!invalid.empty())
         return invalid;
-    const std::string target = LinkTarget(path);
-    const std::string temporary = target + ".part" + std::to_string(getpid());
-    std::string error;
-    switch (format) {
-    case SymbolFileFormat::Png:
-        error = WritePng(temporary, grid, options);
-        break;
-    case SymbolFileFormat::Bmp:
-        error = SaveBitmapFile(temporary, RenderSymbol(grid, options), options.Dpi)
-                    ? std::string()
-                    : std::strerror(errno);
-        break;
-    case SymbolFileFormat::Svg:
-        error = WriteText(temporary, SymbolSvg(grid, options));
-        break;
-    case SymbolFileFormat::Unknown:
+    if (format == SymbolFileFormat::Unknown)
         return "unknown picture type (the name must end in .png, .bmp or .svg)";
-    }
-    if (error.empty() && std::rename(temporary.c_str(), target.c_str()) != 0)
-        error = std::strerror(errno);
-    if (!error.empty())
-        std::remove(temporary.c_str());
-    return error;
+    return WriteFileSafely(LinkTarget(path), [&](std::FILE* stream) {
+        switch (format) {
+        case SymbolFileFormat::Png:
+            return WritePng(stream, grid, options);
+        case SymbolFileFormat::Bmp:
+            return WriteBitmap(stream, RenderSymbol(grid, options), options.Dpi);
+        default:
+            return WriteText(stream, SymbolSvg(grid, options));
+        }
+    });
 }
 
 } // namespace tavlin

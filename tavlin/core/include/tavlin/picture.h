@@ -1,6 +1,7 @@
 // Pictures as the program holds them.
 #pragma once
 
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -18,7 +19,8 @@ struct Picture24 {
 
     bool Empty() const { return Width <= 0 || Height <= 0 || Bits.empty(); }
 
-    // Blank (white) picture of the given size.
+    // Blank (white) picture of the given size; empty when a side is not positive or the rows
+    // would not fit an int's worth of bytes per row.
     static Picture24 Blank(int width, int height);
 
     // Copy of a 24-bit IMG (Gray = 0) or a gray one (each level becomes three equal bytes).
@@ -30,8 +32,14 @@ struct Picture24 {
     // A record describing this picture's pixels (valid while the picture lives).
     lisomat::IMG View();
 
-    unsigned char* Pixel(int x, int y) { return Bits.data() + y * LineBytes + 3 * x; }
-    const unsigned char* Pixel(int x, int y) const { return Bits.data() + y * LineBytes + 3 * x; }
+    // Offsets in ptrdiff_t: rows times row bytes pass 2^31 in pictures of a few gigabytes.
+    unsigned char* Pixel(int x, int y) { return Bits.data() + Offset(x, y); }
+    const unsigned char* Pixel(int x, int y) const { return Bits.data() + Offset(x, y); }
+
+  private:
+    std::ptrdiff_t Offset(int x, int y) const {
+        return static_cast<std::ptrdiff_t>(y) * LineBytes + std::ptrdiff_t{3} * x;
+    }
 };
 
 constexpr int Pad4(int n) {

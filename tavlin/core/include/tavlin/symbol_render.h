@@ -40,10 +40,25 @@ struct RenderOptions {
 // Empty when the options are usable, else why not.
 std::string CheckRenderOptions(const RenderOptions& options);
 
+// The largest drawing in pixels: what the program's own reader takes (200 megapixels). The
+// largest symbol at the largest module size and quiet zone would be over a gigapixel.
+inline constexpr std::int64_t kMaxDrawingPixels = 200'000'000;
+
+// Width and height in pixels of grid drawn with options, counted without overflow.
+struct DrawingSize {
+    std::int64_t Width = 0;
+    std::int64_t Height = 0;
+};
+DrawingSize DrawnSize(const ModuleGrid& grid, const RenderOptions& options);
+
+// Empty when the grid drawn with options stays within kMaxDrawingPixels, else why not.
+std::string CheckDrawingSize(const ModuleGrid& grid, const RenderOptions& options);
+
 // Module size in whole pixels for a module of moduleMm millimetres at dpi (at least 1).
 int ModulePixelsFor(double moduleMm, int dpi);
 
-// The symbol with its quiet zone, each module an exact square of ModulePixels.
+// The symbol with its quiet zone, each module an exact square of ModulePixels; empty when the
+// options or the drawing's size are refused (CheckRenderOptions, CheckDrawingSize).
 Picture24 RenderSymbol(const ModuleGrid& grid, const RenderOptions& options);
 
 // SVG text: one path of exact module squares in a viewBox of modules, sized in millimetres
