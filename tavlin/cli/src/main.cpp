@@ -9,6 +9,7 @@
 #include "cli_options.h"
 #include "commands.h"
 #include "program_context.h"
+#include "standard_output.h"
 #include "tavlin/version.h"
 
 namespace {
@@ -32,12 +33,12 @@ int Run(int argc, char** argv) {
     }
     const CommandLine& line = *parsed.Line;
     if (line.Help || line.Chosen == Command::Help) {
-        std::fputs(UsageText(line.Chosen).c_str(), stdout);
+        WriteStandardOutput(UsageText(line.Chosen));
         return kExitAllRead;
     }
     switch (line.Chosen) {
     case Command::Version:
-        std::printf("tavlin-cli %s\n", std::string(tavlin::kProgramVersionText).c_str());
+        WriteStandardOutput("tavlin-cli " + std::string(tavlin::kProgramVersionText) + "\n");
         return kExitAllRead;
     case Command::Recognize:
     case Command::Decode:
@@ -56,7 +57,7 @@ int Run(int argc, char** argv) {
 int main(int argc, char** argv) {
     KeepLargeBuffersForReuse();
     try {
-        return Run(argc, argv);
+        return tavlin::cli::FinishStandardOutput(Run(argc, argv));
     } catch (const std::exception& e) {
         tavlin::cli::PrintError(std::string("internal error: ") + e.what());
     } catch (...) {

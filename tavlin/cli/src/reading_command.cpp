@@ -12,6 +12,7 @@
 #include "outcome_format.h"
 #include "output_lock.h"
 #include "program_context.h"
+#include "standard_output.h"
 
 namespace tavlin::cli {
 namespace {
@@ -142,8 +143,7 @@ int RunReadingCommand(const CommandLine& line) {
         progress.Clear(); // standard output may share the terminal
         if (!words.Err.empty())
             WriteErrorLines(words.Err);
-        std::fwrite(words.Out.data(), 1, words.Out.size(), stdout);
-        std::fflush(stdout);
+        WriteStandardOutput(words.Out);
         status = StatusAfter(status, outcome);
         progress.Update(++outcomes);
     };
