@@ -2,10 +2,12 @@
 // declare huge pictures, garbage under picture extensions, and a settings file of 10 MB.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -131,6 +133,124 @@ TEST_F(ResourceBounds, HeadersDeclaringHugePicturesAreRefused) {
     EXPECT_EQ(lisomat::LoadPictureFile(png.c_str()), nullptr);
     const std::string widest = Write("wide.png", PngHeader(0x7fffffff, 0x7fffffff));
     ExpectRefused(lisomat::OpenGraphFile(widest.c_str()));
+}
+
+// The seed JPEG with its frame header claiming width x height, cut a few bytes into its scan:
+// a file of some hundred bytes for a picture of gigabytes.
+Bytes CutJpegClaiming(uint16_t width, uint16_t height) {
+    std::ifstream in(TAVLIN_SOURCE_DIR "/fuzz/seeds/picture_file/color.jpg", std::ios::binary);
+    Bytes jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (size_t at = 2; at + 9 < jpeg.size();) {
+        const uint8_t marker = jpeg[at + 1];
+        const size_t length = size_t(jpeg[at + 2]) << 8 | jpeg[at + 3];
+        if (marker == 0xc0) { // SOF0: length, precision, height, width
+            jpeg[at + 5] = uint8_t(height >> 8), jpeg[at + 6] = uint8_t(height);
+            jpeg[at + 7] = uint8_t(width >> 8), jpeg[at + 8] = uint8_t(width);
+        }
+        if (marker == 0xda) { // SOS: keep its header and 16 bytes of scan
+            jpeg.resize(std::min(jpeg.size(), at + 2 + length + 16));
+            return jpeg;
+        }
+        at += 2 + length;
+    }
+    return {};
+}
+
+// A little-endian TIFF whose pages are 8 x 8 gray pictures sharing one uncompressed strip;
+// a page given a larger size claims it, LZW-compressed, over the same 64 bytes. next(k) is page k's
+// next directory index, -1 for the last page.
+Bytes TiffFile(int pages, const std::function<std::array<uint32_t, 2>(int)>& size,
+               const std::function<int(int)>& next) {
+    constexpr uint32_t kStrip = 8, kDirectory = kStrip + 64, kEntries = 9;
+    constexpr uint32_t kDirectoryBytes = 2 + 12 * kEntries + 4;
+    Bytes b(kDirectory + size_t(pages) * kDirectoryBytes, 0x80);
+    b[0] = 'I', b[1] = 'I';
+    PutLE(b, 2, 42, 2);
+    PutLE(b, 4, kDirectory, 4);
+    for (int k = 0; k < pages; ++k) {
+        const size_t at = kDirectory + size_t(k) * kDirectoryBytes;
+        PutLE(b, at, kEntries, 2);
+        const auto [w, h] = size(k);
+        const std::array<std::array<uint32_t, 3>, kEntries> entries{{
+            {256, 4, w},
+            {257, 4, h},
+            {258, 3, 8},
+            {259, 3, w * h > 64 ? 5u : 1u},
+            {262, 3, 1},
+            {273, 4, kStrip},
+            {277, 3, 1},
+            {278, 4, h},
+            {279, 4, 64},
+        }};
+        for (size_t e = 0; e < entries.size(); ++e) {
+            const size_t entry = at + 2 + 12 * e;
+            PutLE(b, entry, entries[e][0], 2);
+            PutLE(b, entry + 2, entries[e][1], 2);
+            PutLE(b, entry + 4, 1, 4);
+            PutLE(b, entry + 8, entries[e][2], 4);
+        }
+        const int following = next(k);
+        PutLE(b, at + 2 + 12 * kEntries,
+              following < 0 ? 0 : kDirectory + uint32_t(following) * kDirectoryBytes, 4);
+    }
+    return b;
+}
+
+TEST_F(ResourceBounds, SmallFilesClaimingHugePicturesAreRefusedBeforeDecoding) {
+    // 14000 x 14000 is within the size limit, but 200 bytes cannot hold it: it was decoded
+    // at 1.35 GB and 7 s, nearly all of it invented.
+    const std::string jpeg = Write("cut.jpg", CutJpegClaiming(14000, 14000));
+    ExpectRefused(lisomat::OpenGraphFile(jpeg.c_str()));
+    ExpectRefused(lisomat::LoadGrayPicturePage(jpeg.c_str(), 0, nullptr));
+    // The same cut at the seed's own size still gives what could be decoded.
+    ExpectConsistent(lisomat::OpenGraphFile(Write("ok.jpg", CutJpegClaiming(64, 48)).c_str()));
+
+    // Page 2 claims 40000 x 50000: refused like the same picture on page 1, before libtiff
+    // allocates 2 GB for it.
+    const std::string tiff =
+        Write("page2.tif",
+              TiffFile(
+                  2,
+                  [](int k) {
+                      return std::array<uint32_t, 2>{k == 0 ? 8u : 40000u, k == 0 ? 8u : 50000u};
+                  },
+                  [](int k) { return k == 0 ? 1 : -1; }));
+    int pages = 0;
+    const lisomat::IMG first = lisomat::LoadGrayPicturePage(tiff.c_str(), 0, &pages);
+    EXPECT_EQ(first.Valid, 1);
+    lisomat::DeleteImg(first);
+    EXPECT_EQ(pages, 2);
+    ExpectRefused(lisomat::LoadGrayPicturePage(tiff.c_str(), 1, &pages));
+    int width = 0, height = 0;
+    EXPECT_EQ(lisomat::CheckPictureFile(tiff.c_str(), &width, &height), 0); // page 1 is fine
+}
+
+TEST_F(ResourceBounds, TiffPagesAreCountedOnceAndFoundDirectly) {
+    const auto small = [](int) { return std::array<uint32_t, 2>{8, 8}; };
+    // 1,000 pages, every one read: libtiff counted all pages again for each page and walked
+    // every directory before it, which took minutes.
+    constexpr int kPages = 1000;
+    const std::string many = Write(
+        "many.tif", TiffFile(kPages, small, [](int k) { return k + 1 < kPages ? k + 1 : -1; }));
+    int decoded = 0;
+    for (int page = 0; page < kPages; ++page) {
+        int pages = 0;
+        const lisomat::IMG img = lisomat::LoadGrayPicturePage(many.c_str(), page, &pages);
+        ASSERT_EQ(pages, kPages);
+        decoded += img.Valid;
+        lisomat::DeleteImg(img);
+    }
+    EXPECT_EQ(decoded, kPages);
+    // Directories that loop back are counted once each.
+    for (const auto& loop : std::vector<std::function<int(int)>>{
+             [](int k) { return k; }, [](int k) { return k == 0 ? 1 : 0; },
+             [](int k) { return k < 4 ? k + 1 : 2; }}) {
+        int pages = 0;
+        const std::string looped = Write("loop.tif", TiffFile(5, small, loop));
+        lisomat::DeleteImg(lisomat::LoadGrayPicturePage(looped.c_str(), 0, &pages));
+        EXPECT_GE(pages, 1);
+        EXPECT_LE(pages, 5);
+    }
 }
 
 TEST_F(ResourceBounds, GarbageUnderPictureExtensionsIsRefused) {

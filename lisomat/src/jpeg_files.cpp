@@ -92,13 +92,28 @@ void StoreRow(const JpegJob& job, unsigned char* out) {
     }
 }
 
+// Whether size bytes can hold the coded picture. Huffman coding spends at least one bit on
+// every 8 x 8 block of every component (its DC difference, in a sequential or a progressive
+// first scan); a header claiming gigapixels over a few hundred bytes would otherwise cost
+// the whole picture's memory and time before the decoder notices the data ran out.
+// Arithmetic coding, which can spend less, is not bounded so.
+bool CanHoldPicture(const jpeg_decompress_struct& info, size_t size) {
+    if (info.arith_code)
+        return true;
+    uint64_t blocks = 0;
+    for (int c = 0; c < info.num_components; ++c)
+        blocks += uint64_t(info.comp_info[c].width_in_blocks) * info.comp_info[c].height_in_blocks;
+    return blocks / 8 <= size;
+}
+
 bool RunDecode(JpegJob* job, const uint8_t* data, size_t size) {
     if (setjmp(job->Errors.Jump) != 0)
         return false;
     jpeg_create_decompress(&job->Info);
     jpeg_mem_src(&job->Info, data, static_cast<unsigned long>(size));
     if (jpeg_read_header(&job->Info, TRUE) != JPEG_HEADER_OK ||
-        !PictureSizeAllowed(job->Info.image_width, job->Info.image_height))
+        !PictureSizeAllowed(job->Info.image_width, job->Info.image_height) ||
+        !CanHoldPicture(job->Info, size))
         return false;
     switch (job->Info.jpeg_color_space) {
     case JCS_GRAYSCALE:

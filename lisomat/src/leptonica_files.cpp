@@ -4,10 +4,9 @@
 // it is loaded by its soname when the first such file comes, and its functions are bound
 // once into a table. The header gives the types and the functions' exact signatures only.
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <leptonica/allheaders.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -25,12 +24,11 @@ constexpr const char* kLeptonicaSoname = "liblept.so.5";
 
 struct Leptonica {
     decltype(&::setMsgSeverity) SetMsgSeverity = nullptr;
+    decltype(&::leptSetStderrHandler) SetStderrHandler = nullptr;
     decltype(&::pixReadMem) ReadMem = nullptr;
     decltype(&::pixReadHeader) ReadHeader = nullptr;
     decltype(&::pixReadHeaderMem) ReadHeaderMem = nullptr;
     decltype(&::pixReadMemTiff) ReadMemTiff = nullptr;
-    decltype(&::tiffGetCount) TiffGetCount = nullptr;
-    decltype(&::fopenReadFromMemory) FopenReadFromMemory = nullptr;
     decltype(&::pixConvertTo32) ConvertTo32 = nullptr;
     decltype(&::pixAlphaBlendUniform) AlphaBlendUniform = nullptr;
     decltype(&::pixGetRGBPixel) GetRgbPixel = nullptr;
@@ -50,11 +48,10 @@ template <class Fn> bool Bind(void* library, const char* name, Fn& function) {
 
 bool BindAll(void* library, Leptonica& l) {
     return Bind(library, "setMsgSeverity", l.SetMsgSeverity) &&
+           Bind(library, "leptSetStderrHandler", l.SetStderrHandler) &&
            Bind(library, "pixReadMem", l.ReadMem) && Bind(library, "pixReadHeader", l.ReadHeader) &&
            Bind(library, "pixReadHeaderMem", l.ReadHeaderMem) &&
            Bind(library, "pixReadMemTiff", l.ReadMemTiff) &&
-           Bind(library, "tiffGetCount", l.TiffGetCount) &&
-           Bind(library, "fopenReadFromMemory", l.FopenReadFromMemory) &&
            Bind(library, "pixConvertTo32", l.ConvertTo32) &&
            Bind(library, "pixAlphaBlendUniform", l.AlphaBlendUniform) &&
            Bind(library, "pixGetRGBPixel", l.GetRgbPixel) &&
@@ -62,6 +59,18 @@ bool BindAll(void* library, Leptonica& l) {
            Bind(library, "pixGetDepth", l.GetDepth) && Bind(library, "pixGetSpp", l.GetSpp) &&
            Bind(library, "pixGetWpl", l.GetWpl) && Bind(library, "pixGetData", l.GetData) &&
            Bind(library, "pixDestroy", l.Destroy);
+}
+
+void IgnoreMessage(const char*) {}
+
+// Leptonica reports problems on standard error, some past its severity setting (through its
+// stderr handler), and sets libtiff's handlers to its own; this library reports problems by
+// its results only. Both settings are made once, before any picture is decoded, so that
+// standard error stays the host program's in every thread. (PNG and JPEG files never reach
+// leptonica's decoders, whose libraries print on their own: this library decodes those.)
+void Silence(const Leptonica& l) {
+    l.SetMsgSeverity(L_SEVERITY_NONE);
+    l.SetStderrHandler(IgnoreMessage);
 }
 
 // The table, bound on first use by whichever thread comes first; null when leptonica is not
@@ -75,8 +84,8 @@ const Leptonica* Bound() {
         if (library == nullptr)
             return;
         usable = BindAll(library, table);
-        if (usable) // the library reports problems on stderr; this one by its results only
-            table.SetMsgSeverity(L_SEVERITY_NONE);
+        if (usable)
+            Silence(table);
     });
     return usable ? &table : nullptr;
 }
@@ -89,38 +98,14 @@ struct PixRelease {
 };
 using PixHandle = std::unique_ptr<PIX, PixRelease>;
 
-struct FileClose {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileClose>;
-
-// The PNG and JPEG libraries under leptonica print their own warnings on stderr, past its
-// severity setting. While a picture is decoded, file descriptor 2 points at /dev/null; this
-// is process-wide, which suits the program's single thread.
-class StderrMuted {
-  public:
-    StderrMuted() {
-        std::fflush(stderr);
-        saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-        const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved_ >= 0 && devNull >= 0)
-            ::dup2(devNull, STDERR_FILENO);
-        if (devNull >= 0)
-            ::close(devNull);
-    }
-    ~StderrMuted() {
-        std::fflush(stderr);
-        if (saved_ >= 0) {
-            ::dup2(saved_, STDERR_FILENO);
-            ::close(saved_);
-        }
-    }
-    StderrMuted(const StderrMuted&) = delete;
-    StderrMuted& operator=(const StderrMuted&) = delete;
-
-  private:
-    int saved_ = -1;
-};
+// A page's claimed size against the limit, and an uncompressed page's against the bytes the
+// file has for its samples: checked before libtiff allocates for it.
+bool TiffPageAllowed(const TiffPage& page, size_t fileBytes) {
+    if (!PictureSizeAllowed(page.Width, page.Height))
+        return false;
+    const auto pixels = static_cast<uint64_t>(page.Width * page.Height);
+    return page.Compressed || pixels / 8 * std::max<uint64_t>(page.BitsPerPixel, 1) <= fileBytes;
+}
 
 // A one-pixel 32-bit bitmap file whose pixel is blue 1, green 2, red 3.
 std::vector<l_uint8> ProbeBmp32() {
@@ -209,7 +194,6 @@ bool LeptonicaSize(const char* path, PictureSize& size) {
     if (l == nullptr)
         return false;
     l_int32 format = 0, w = 0, h = 0, bps = 0, spp = 0, colormapped = 0;
-    const StderrMuted muted;
     if (l->ReadHeader(path, &format, &w, &h, &bps, &spp, &colormapped) != 0)
         return false;
     size = {w, h};
@@ -217,15 +201,7 @@ bool LeptonicaSize(const char* path, PictureSize& size) {
 }
 
 int LeptonicaPageCount(FileBytes bytes) {
-    const Leptonica* l = Bound();
-    if (l == nullptr || !IsTiffFile(bytes))
-        return 1;
-    const StderrMuted muted;
-    FileHandle file(l->FopenReadFromMemory(bytes.data(), bytes.size()));
-    l_int32 pages = 0;
-    if (!file || l->TiffGetCount(file.get(), &pages) != 0 || pages < 1)
-        return 1;
-    return pages;
+    return IsTiffFile(bytes) ? std::max(1, TiffPageCount(bytes)) : 1;
 }
 
 IMG DecodeWithLeptonica(FileBytes bytes, int page) {
@@ -233,19 +209,21 @@ IMG DecodeWithLeptonica(FileBytes bytes, int page) {
     if (l == nullptr)
         return IMG{};
     PixHandle decoded;
-    {
-        const StderrMuted muted;
-        if (page > 0) {
-            decoded.reset(l->ReadMemTiff(bytes.data(), bytes.size(), page));
-        } else {
-            // The header is checked against the size limit before any pixel is decoded.
-            l_int32 format = 0, w = 0, h = 0, bps = 0, spp = 0, colormapped = 0;
-            if (l->ReadHeaderMem(bytes.data(), bytes.size(), &format, &w, &h, &bps, &spp,
-                                 &colormapped) != 0 ||
-                !PictureSizeAllowed(w, h))
-                return IMG{};
-            decoded.reset(l->ReadMem(bytes.data(), bytes.size()));
-        }
+    if (IsTiffFile(bytes)) {
+        const std::optional<TiffPage> found = FindTiffPage(bytes, page);
+        if (!found || !TiffPageAllowed(*found, bytes.size()))
+            return IMG{};
+        const std::vector<uint8_t> single = TiffOfOnePage(bytes, *found);
+        decoded.reset(l->ReadMemTiff(single.data(), single.size(), 0));
+    } else {
+        // The header is checked against the size limit before any pixel is decoded.
+        l_int32 format = 0, w = 0, h = 0, bps = 0, spp = 0, colormapped = 0;
+        if (page > 0 ||
+            l->ReadHeaderMem(bytes.data(), bytes.size(), &format, &w, &h, &bps, &spp,
+                             &colormapped) != 0 ||
+            !PictureSizeAllowed(w, h))
+            return IMG{};
+        decoded.reset(l->ReadMem(bytes.data(), bytes.size()));
     }
     const PixHandle pix = To32OnWhite(*l, std::move(decoded));
     if (!pix)

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "brightness.h"
 #include "lisomat.h"
@@ -39,6 +41,23 @@ bool ReadJpegSize(std::FILE* file, PictureSize& size);
 // (GrayLevelOf) as it is decoded, so that the 24-bit picture is never held.
 IMG DecodePng(FileBytes bytes, bool gray = false);
 IMG DecodeJpeg(FileBytes bytes, bool gray = false);
+
+// A TIFF page as its directory describes it, before any pixel is decoded.
+struct TiffPage {
+    uint32_t DirectoryOffset = 0; // where its directory starts in the file
+    uint64_t NextFieldOffset = 0; // where the directory names the next one
+    int64_t Width = 0;
+    int64_t Height = 0;
+    uint64_t BitsPerPixel = 0;
+    bool Compressed = false;
+};
+// The number of pages of a TIFF file (0 for any other), and one page's directory (nothing
+// when the file has no such page).
+int TiffPageCount(FileBytes bytes);
+std::optional<TiffPage> FindTiffPage(FileBytes bytes, int page);
+// A copy of the file in which page is the first and only page: libtiff, asked for a later
+// page or a directory offset, walks every directory before it (quadratic over a document).
+std::vector<uint8_t> TiffOfOnePage(FileBytes bytes, const TiffPage& page);
 
 // Every other format through leptonica. False, or no Data, when leptonica is not installed.
 bool LeptonicaAvailable();

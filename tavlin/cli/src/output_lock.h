@@ -5,8 +5,8 @@
 
 namespace tavlin::cli {
 
-// Held while a picture file is decoded (the image library points standard error at
-// /dev/null meanwhile, process-wide) and while a message is written to standard error.
+// Held while a message or the progress line is written to standard error, so that lines
+// from several threads never interleave.
 std::mutex& OutputLock();
 
 } // namespace tavlin::cli

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "output_lock.h"
 #include "tavlin/exif_orientation.h"
 #include "tavlin/recognize_all.h"
 
@@ -54,11 +53,7 @@ const Picture24& LoadedPicture::Colour() {
     if (!colour_) {
         colour_.emplace();
         int pages = 0;
-        lisomat::HBITMAP bitmap = nullptr;
-        {
-            const std::lock_guard<std::mutex> lock(OutputLock());
-            bitmap = lisomat::LoadPicturePage(path_.c_str(), page_, &pages);
-        }
+        lisomat::HBITMAP bitmap = lisomat::LoadPicturePage(path_.c_str(), page_, &pages);
         if (bitmap != nullptr) {
             *colour_ = Oriented(Picture24::FromBitmap(*bitmap), orientation_);
             lisomat::DeletePictureFile(bitmap);
@@ -73,11 +68,7 @@ std::optional<LoadedPicture> LoadPicture(const std::string& path, int page, int&
     cause = page == 0 ? OpenFailure(path) : std::string();
     if (!cause.empty())
         return std::nullopt;
-    lisomat::IMG gray;
-    {
-        const std::lock_guard<std::mutex> lock(OutputLock());
-        gray = lisomat::LoadGrayPicturePage(path.c_str(), page, &pageCount);
-    }
+    lisomat::IMG gray = lisomat::LoadGrayPicturePage(path.c_str(), page, &pageCount);
     if (gray.Valid != 1 || gray.Data == nullptr || gray.Width <= 0 || gray.Height <= 0) {
         lisomat::DeleteImg(gray);
         cause = page == 0 ? WhyNotLoaded(path) : "the page cannot be loaded";
