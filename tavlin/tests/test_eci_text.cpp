@@ -28,6 +28,11 @@ TEST(EciBytesToUtf8, EachStretchInItsCharacterSet) {
         {"ECI 25 UTF-16BE", std::string("\x04\x16", 2), {{25, 0}}, "\xD0\x96"},
         {"two switches", "a\xB6\xB6\xB6", {{7, 1}, {3, 3}}, "a\xD0\x96\xD0\x96\xC2\xB6"},
         {"invalid UTF-8 stays ISO 8859-1", "\xFF\xFE", {{26, 0}}, "\xC3\xBF\xC3\xBE"},
+        // iconv lets this through from UTF-8 to UTF-8: past U+10FFFF, no character.
+        {"beyond U+10FFFF stays ISO 8859-1",
+         "\xF4\x90\x80\x80",
+         {{26, 0}},
+         "\xC3\xB4\xC2\x90\xC2\x80\xC2\x80"},
         {"odd UTF-16BE stays ISO 8859-1", "\x04", {{25, 0}}, "\x04"},
         {"binary data (899) as bytes", "\xB6", {{899, 0}}, "\xC2\xB6"},
         {"unassigned designator as bytes", "\xB6", {{123456, 0}}, "\xC2\xB6"},

@@ -1,4 +1,5 @@
 // encode: text to a Data Matrix or Aztec symbol picture through the module that can write one.
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -21,12 +22,50 @@ namespace {
 constexpr int kDefaultModulePixels = 8;
 constexpr int kDefaultQuietZone = 2;
 
-std::string ReadStandardInput() {
+// Standard input, read no further than one byte past the longest text a symbol may hold:
+// an endless or huge input is refused at once, not after encoding all of it.
+std::optional<std::string> ReadStandardInput() {
     std::string text;
     char chunk[4096];
-    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0;)
+    while (text.size() <= kMaxTextBytes) {
+        const std::size_t want = std::min(sizeof chunk, kMaxTextBytes + 1 - text.size());
+        const std::size_t got = std::fread(chunk, 1, want, stdin);
         text.append(chunk, got);
-    return text;
+        if (got < want) {
+            if (std::ferror(stdin) == 0)
+                return text;
+            PrintError("standard input cannot be read");
+            return std::nullopt;
+        }
+    }
+    PrintError(CheckTextLength(text.size()));
+    return std::nullopt;
+}
+
+// Without --raw the text must be UTF-8: false, with the first bad byte and its offset
+// printed, when it is not.
+bool CheckUtf8(const EncodeOptions& given, const std::string& text) {
+    const std::size_t invalid = InvalidUtf8Offset(text);
+    if (given.Raw || invalid == text.size())
+        return true;
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "%02X", static_cast<unsigned char>(text[invalid]));
+    PrintError("the text is not valid UTF-8: byte " + std::string(byte) + " at offset " +
+               std::to_string(invalid) + " (--raw writes bytes as they are)");
+    return false;
+}
+
+// The text operand, or standard input for "-"; nothing when it cannot be had or is too long
+// for any symbol (the reason printed).
+std::optional<std::string> TextToEncode(const EncodeOptions& given) {
+    if (given.Text == "-")
+        return ReadStandardInput();
+    const std::string tooLong = CheckTextLength(given.Text.size());
+    if (!tooLong.empty()) {
+        PrintError(tooLong);
+        return std::nullopt;
+    }
+    return given.Text;
 }
 
 std::string SizeName(const EncodeOptions& given) {
@@ -92,8 +131,10 @@ int RunMatrixEncode(const EncodeOptions& given, const ModuleTable& modules, int 
         PrintError(error);
         return kExitUsage;
     }
-    const std::string text = given.Text == "-" ? ReadStandardInput() : given.Text;
-    const SymbolWriting written = WriteSymbolMatrix(modules, module, RequestOf(given, text));
+    const std::optional<std::string> text = TextToEncode(given);
+    if (!text || !CheckUtf8(given, *text))
+        return kExitUsage;
+    const SymbolWriting written = WriteSymbolMatrix(modules, module, RequestOf(given, *text));
     switch (written.Status) {
     case SymbolWriteStatus::Written:
         break;
@@ -167,8 +208,12 @@ int RunEncodeCommand(const CommandLine& line) {
                    std::to_string(context.Config.Cells) + ")");
         return kExitUsage;
     }
-    const std::string text = given.Text == "-" ? ReadStandardInput() : given.Text;
-    const std::string bytes = given.Raw ? text : Utf8ToSymbolBytes(text);
+    const std::optional<std::string> text = TextToEncode(given);
+    if (!text)
+        return kExitUsage;
+    if (!CheckUtf8(given, *text))
+        return kExitUsage;
+    const std::string bytes = given.Raw ? *text : Utf8ToSymbolBytes(*text);
     if (bytes.find('\0') != std::string::npos) {
         PrintError("the text holds a NUL byte, which cannot be passed to the module");
         return kExitUsage;

@@ -11,9 +11,8 @@ namespace tavlin::cli {
 // Decoded bytes as ISO/IEC 8859-1: the core's Latin1ToUtf8 (tavlin/text_encoding.h).
 using tavlin::Latin1ToUtf8;
 
-// Text that should be UTF-8 but may not be (file names are bytes on Linux): valid sequences
-// pass, every byte of an invalid one becomes U+FFFD.
-std::string ValidUtf8(std::string_view text);
+// File names are bytes on Linux: the core's ValidUtf8 (tavlin/text_encoding.h).
+using tavlin::ValidUtf8;
 
 // A JSON string literal, quotes included, for UTF-8 text: '"', '\\' and control characters
 // escaped, everything else as it stands.

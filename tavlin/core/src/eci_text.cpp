@@ -47,6 +47,11 @@ std::string StretchToUtf8(std::string_view bytes, int eci) {
     const std::string_view charset = symbol_writer::EciCharset(eci);
     if (charset.empty() || charset == "ISO-8859-1")
         return Latin1ToUtf8(bytes);
+    // iconv passes sequences that only look like UTF-8 (F4 90 80 80, past U+10FFFF) from UTF-8
+    // to UTF-8: checked here, so that an invalid stretch is read as ISO/IEC 8859-1 like one
+    // invalid in any other set, and the text is always valid UTF-8.
+    if (charset == "UTF-8" && InvalidUtf8Offset(bytes) < bytes.size())
+        return Latin1ToUtf8(bytes);
     std::optional<std::string> converted = ConvertWithIconv(bytes, charset);
     return converted ? std::move(*converted) : Latin1ToUtf8(bytes);
 }

@@ -3,6 +3,13 @@
 #include <vector>
 
 namespace tavlin {
+
+std::string CheckTextLength(std::size_t bytes) {
+    if (bytes <= kMaxTextBytes)
+        return {};
+    return "the text is too long: no symbol holds more than " + std::to_string(kMaxTextBytes) +
+           " bytes of text";
+}
 int MatrixEncoder(const ModuleTable& modules) {
     for (int i = 0; i < modules.ModuleCount; ++i) {
         if (modules.IsActive(i) &&

@@ -20,14 +20,7 @@ constexpr std::array<std::uint16_t, 64> kCp1251High = {
 };
 
 bool IsValidUtf8(std::string_view text) {
-    std::uint32_t code = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = Utf8SequenceLength(text, i, code);
-        if (length == 0)
-            return false;
-        i += length;
-    }
-    return true;
+    return InvalidUtf8Offset(text) == text.size();
 }
 
 } // namespace
@@ -123,6 +116,34 @@ std::string Utf8ToSymbolBytes(std::string_view utf8) {
         latin1.push_back(static_cast<char>(code));
     }
     return latin1;
+}
+
+std::size_t InvalidUtf8Offset(std::string_view text) {
+    std::uint32_t code = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = Utf8SequenceLength(text, i, code);
+        if (length == 0)
+            return i;
+        i += length;
+    }
+    return text.size();
+}
+
+std::string ValidUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        std::uint32_t code = 0;
+        const std::size_t length = Utf8SequenceLength(text, i, code);
+        if (length == 0) {
+            AppendUtf8(out, 0xFFFD);
+            ++i;
+            continue;
+        }
+        out.append(text.substr(i, length));
+        i += length;
+    }
+    return out;
 }
 
 std::string CrLfToLf(std::string_view text) {

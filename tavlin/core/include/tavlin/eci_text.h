@@ -15,7 +15,8 @@ struct EciMark {
 
 // Bytes before the first mark are ISO/IEC 8859-1, the symbologies' default; each later
 // stretch is read in its designator's character set. A stretch whose set is unknown here, or
-// that is not valid in it, is read as ISO/IEC 8859-1 (so no byte is lost).
+// that is not valid in it, is read as ISO/IEC 8859-1 (so no byte is lost); the text is always
+// valid UTF-8.
 std::string EciBytesToUtf8(std::string_view bytes, std::span<const EciMark> marks);
 
 } // namespace tavlin

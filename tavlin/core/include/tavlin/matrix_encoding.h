@@ -2,6 +2,7 @@
 // symbol, the module matrix back.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "module_contract.h"
@@ -9,6 +10,14 @@
 #include "tavlin/symbol_render.h"
 
 namespace tavlin {
+
+// No symbol holds more than 3,832 characters (Aztec, 32 layers, digits only), and no form of a
+// text takes more than two bytes a character (a Latin-1 letter in UTF-8, GS1's parentheses).
+// Longer texts are refused before encoding, which costs time and memory for every byte.
+inline constexpr std::size_t kMaxTextBytes = 8192;
+
+// Empty when a text of this many bytes may fit a symbol, else why it cannot.
+std::string CheckTextLength(std::size_t bytes);
 
 struct MatrixEncodeReport {
     bool Called = false; // false: no active module exports EncodeMatrix

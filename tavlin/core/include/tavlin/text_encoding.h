@@ -32,6 +32,14 @@ void AppendUtf8(std::string& out, std::uint32_t code);
 // when there is none: overlong forms, surrogates and code points above U+10FFFF are refused.
 std::size_t Utf8SequenceLength(std::string_view text, std::size_t i, std::uint32_t& code);
 
+// Text that should be UTF-8 but may not be (file names are bytes on Linux): valid sequences
+// pass, every byte of an invalid one becomes U+FFFD.
+std::string ValidUtf8(std::string_view text);
+
+// The byte offset of the first byte that starts no well-formed UTF-8 sequence, or text's size
+// when it is all valid UTF-8.
+std::size_t InvalidUtf8Offset(std::string_view text);
+
 // Line ends for the text box: "\r\n" becomes "\n". And back: "\n" becomes "\r\n".
 std::string CrLfToLf(std::string_view text);
 std::string LfToCrLf(std::string_view text);
