@@ -76,6 +76,9 @@ std::string CheckOptions(const WriteOptions& options) {
 WriteResult WriteMatrix(std::string_view utf8, const WriteOptions& options) {
     if (const std::string why = CheckOptions(options); !why.empty())
         return WriteFailure(kBadArgument, why);
+    // Encoding costs time and memory for every byte: a text no symbol holds is refused first.
+    if (const std::string why = CheckTextLength(utf8.size()); !why.empty())
+        return WriteFailure(kBadArgument, why);
     const Runtime& runtime = detail::TheRuntime();
     const int module = WritingModule(runtime, options.Module);
     if (module < 0 || !Writes(runtime.Modules, module))
