@@ -63,7 +63,10 @@ TEST(RecognizeAll, EverySymbolInReadingOrderWithFileCorners) {
     EXPECT_NEAR(report.Symbols[0].Corners[1], 50, 2);
     EXPECT_EQ(std::string(report.Symbols[0].Info.Symbology), "]d1");
 
-    EXPECT_EQ(RecognizeAllSymbols(bench.modules, 1, picture, "en", false, 1).Symbols.size(), 1u);
+    // A limit keeps the first symbols in reading order, not the first the module found.
+    const AllSymbolsReport first = RecognizeAllSymbols(bench.modules, 1, picture, "en", false, 1);
+    ASSERT_EQ(first.Symbols.size(), 1u);
+    EXPECT_EQ(first.Symbols[0].Text, "left");
 }
 
 // A reading asks the module for a few records first and for all of them once a picture fills

@@ -6,11 +6,12 @@
 namespace tavlin::cli {
 namespace {
 
-// The outcome of the page a worker was reading when it was lost.
-FileOutcome LostPage(const BatchFile& file, std::size_t pagesDone, TaskEnd end,
+// The outcome of the page a worker was reading when it was lost, after milliseconds on it.
+FileOutcome LostPage(const BatchFile& file, std::size_t pagesDone, TaskEnd end, double milliseconds,
                      const ReadingSetup& setup, const ModuleTable& modules) {
     FileOutcome outcome;
     outcome.File = file.Shown;
+    outcome.Milliseconds = milliseconds;
     outcome.Page = pagesDone > 0 ? static_cast<int>(pagesDone) + 1 : 0;
     const bool timedOut = end == TaskEnd::TimedOut;
     outcome.Result = timedOut ? kTimedOutResult : contract::kEscapedError;
@@ -27,8 +28,11 @@ void ReadGuarded(const BatchFile& file, FileReader& reader, const ReadingSetup& 
                  int timeoutMs, const OutcomeSink& sink, const LastWordsFor& lastWords) {
     SignalGuard guard(timeoutMs);
     std::size_t pagesDone = 0;
+    // Told ahead of time: a page that overruns is stopped once the limit has passed; how long a
+    // page that crashed took is not known then.
     const auto lost = [&](TaskEnd end) {
-        return LostPage(file, pagesDone, end, setup, reader.Modules());
+        return LostPage(file, pagesDone, end, end == TaskEnd::TimedOut ? timeoutMs : 0.0, setup,
+                        reader.Modules());
     };
     const auto prepare = [&] {
         guard.SetLastWords(lastWords(lost(TaskEnd::Crashed)), lastWords(lost(TaskEnd::TimedOut)));
@@ -70,7 +74,8 @@ void ReadFiles(const std::vector<BatchFile>& files, FileReader& reader, const Re
             sink(*outcome);
         }
         if (report.End != TaskEnd::Finished)
-            sink(LostPage(files[index], report.Frames.size(), report.End, setup, reader.Modules()));
+            sink(LostPage(files[index], report.Frames.size(), report.End, report.LastPieceMs, setup,
+                          reader.Modules()));
     };
     Supervise(files.size(), options, runner, collect);
 }

@@ -130,6 +130,15 @@ bool CommonOption(ArgumentWalk& walk, CommandLine& line, std::string& error) {
             line.WorkDir = *value;
         return true;
     }
+    if (walk.Name() == "--lang") {
+        if (auto value = walk.Value(error)) {
+            if (*value == "en" || *value == "ru")
+                line.Lang = *value;
+            else
+                error = BadValue(walk.Name(), *value, "en or ru");
+        }
+        return true;
+    }
     return false;
 }
 

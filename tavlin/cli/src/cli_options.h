@@ -56,7 +56,8 @@ struct CommandLine {
     Command Chosen = Command::Help;
     bool Help = false; // --help: print the chosen command's usage
     std::optional<std::string> WorkDir;
-    bool Json = false; // modules --json
+    std::optional<std::string> Lang; // --lang: the messages' language, over the locale's
+    bool Json = false;               // modules --json
     ReadingOptions Reading;
     EncodeOptions Encoding;
 };

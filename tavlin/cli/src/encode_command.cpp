@@ -163,7 +163,7 @@ int RunEncodeCommand(const CommandLine& line) {
                    ": unknown picture type (the name must end in .png, .bmp or .svg)");
         return kExitUsage;
     }
-    const ProgramContext context = LoadContext(line.WorkDir);
+    const ProgramContext context = LoadContext(line.WorkDir, line.Lang);
     ModuleTable modules;
     modules.Discover(context.WorkDir, -1);
     std::string error;

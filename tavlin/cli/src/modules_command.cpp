@@ -34,7 +34,7 @@ std::string ModuleJson(const ModuleTable& modules, int i, bool active) {
 } // namespace
 
 int RunModulesCommand(const CommandLine& line) {
-    const ProgramContext context = LoadContext(line.WorkDir);
+    const ProgramContext context = LoadContext(line.WorkDir, line.Lang);
     ModuleTable modules;
     modules.Discover(context.WorkDir, context.Config.WorkDll);
     if (modules.ModuleCount == 0) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tavlin/control_characters.h"
 #include "tavlin/reading_output.h"
 #include "text_output.h"
 
@@ -100,6 +101,10 @@ std::string Base64(std::string_view bytes) {
 std::string OutcomeJson(const FileOutcome& outcome) {
     const bool read = outcome.Status == FileStatus::Read;
     std::string json = "{\"file\":" + JsonString(ValidUtf8(outcome.File));
+    // A name that is not UTF-8 cannot be a JSON string as it stands: its exact bytes come
+    // beside it, so that the file can be found again.
+    if (ValidUtf8(outcome.File) != outcome.File)
+        json += ",\"file_bytes\":\"" + Base64(outcome.File) + "\"";
     if (outcome.Page > 0)
         json += ",\"page\":" + std::to_string(outcome.Page);
     json += ",\"result\":" + std::to_string(outcome.Result);
@@ -128,10 +133,17 @@ std::string OutcomeText(const FileOutcome& outcome, const std::string& label, bo
     // part of them. Several symbols' texts still need their labels and line ends apart.
     if (raw && label.empty() && outcome.Symbols.size() <= 1)
         return outcome.Text;
+    // Behind a label each text must stay on its one line: its line breaks and other control
+    // characters are escaped there.
     std::string lines;
     const auto add = [&](const std::string& bytes, const std::optional<SYMBOL_INFO>& info) {
         lines += label.empty() ? std::string() : label + ": ";
-        lines += raw ? bytes : TextAsUtf8(bytes, info);
+        if (raw)
+            lines += bytes;
+        else if (label.empty())
+            lines += TextAsUtf8(bytes, info);
+        else
+            lines += EscapeControls(TextAsUtf8(bytes, info));
         lines += "\n";
     };
     if (outcome.Symbols.empty())

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "output_lock.h"
+#include "tavlin/message_language.h"
 #include "tavlin/recognize_all.h"
 #include "tavlin/text_encoding.h"
 #include "tavlin/work_dir.h"
@@ -14,13 +15,15 @@ std::string ProgramContext::Text(const char* key, const char* fallback) const {
     return value.empty() ? std::string(fallback) : Cp1251ToUtf8(value);
 }
 
-ProgramContext LoadContext(const std::optional<std::string>& workDir) {
+ProgramContext LoadContext(const std::optional<std::string>& workDir,
+                           const std::optional<std::string>& lang) {
     ProgramContext context;
     context.WorkDir = workDir ? *workDir : DefaultWorkDir(ExecutableDir());
     while (context.WorkDir.size() > 1 && context.WorkDir.back() == '/')
         context.WorkDir.pop_back();
     KeyTable settingsTable;
     LoadSettings(SettingsFile(context.WorkDir), settingsTable, context.Config);
+    context.Config.Lang = MessageLanguage(lang, context.Config.Lang);
     context.Texts.ReadKeyFile(context.WorkDir + "/data/text." + context.Config.Lang);
     return context;
 }

@@ -14,15 +14,18 @@ namespace tavlin::cli {
 
 struct ProgramContext {
     std::string WorkDir; // no trailing '/'
-    Settings Config;     // data/config.dat, or the defaults when it cannot be read
-    KeyTable Texts;      // data/text.<LANG>
+    Settings Config;     // data/config.dat, or the defaults when it cannot be read; its Lang
+                         // is the language of the messages (see LoadContext)
+    KeyTable Texts;      // data/text.<Lang>
 
     // A text of the language file as UTF-8; fallback when the file lacks the key.
     std::string Text(const char* key, const char* fallback) const;
 };
 
-// The working folder is workDir when given, otherwise the folder of the executable.
-ProgramContext LoadContext(const std::optional<std::string>& workDir);
+// The working folder is workDir when given, otherwise the folder of the executable. Messages
+// are in lang when given, else in the user's locale's language, else the settings'.
+ProgramContext LoadContext(const std::optional<std::string>& workDir,
+                           const std::optional<std::string>& lang);
 
 // Indexes of the loaded modules, in table order, that export exportName: all of them for
 // the name "all", otherwise the one whose file name or stem is name. Empty, with the reason

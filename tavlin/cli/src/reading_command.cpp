@@ -112,7 +112,7 @@ int RunReadingCommand(const CommandLine& line) {
         PrintError(cause);
         return kExitUsage;
     }
-    const ProgramContext context = LoadContext(line.WorkDir);
+    const ProgramContext context = LoadContext(line.WorkDir, line.Lang);
     ReadingSetup setup = MakeSetup(context, line);
     // The modules chosen are loaded here, once, and the workers forked later share them; the
     // others of "all" are loaded by a worker when a picture needs them. The process ends soon

@@ -23,7 +23,8 @@ Exit status: 0 every picture was read, 1 some were not, 2 bad usage or an unread
 constexpr const char* kReadingOptions =
     R"(Options:
   --module NAME|all   module to read with (file name, with or without .so); all (the
-                      default) tries the loaded modules in table order until one reads
+                      default) tries the active module first when it reads every symbol,
+                      else the loaded modules in table order, until one reads
   --threshold 0..24   threshold position: level 10 x position + 3 (default 12)
   --filter 0..5       pre-filter: 0 none, 1 erode, 2 dilate, 3 erode+dilate,
                       4 dilate+erode, 5 erode+dilate+dilate (default 0)
@@ -54,6 +55,13 @@ constexpr const char* kReadingOptions =
   -r, --recursive DIR also read every picture in DIR and its subfolders (by extension:
                       png, jpg, jpeg, bmp, gif, tif, tiff, pnm, pbm, pgm, ppm, webp)
   --workdir DIR       working folder holding data/ and dll/ (default: the program's)
+  --lang en|ru        language of the modules' messages (default: the locale's, from
+                      LC_ALL, LC_MESSAGES or LANG; without one, the settings')
+
+Text output: the decoded text, one line per symbol; with several files or symbols each
+line starts with "FILE: ", and the text after it has its control characters escaped so
+that it keeps to its line: \n, \r, \t, \\ for a backslash, \xHH for other controls
+(\x1d the GS1 separator), \uHHHH for C1 controls and U+2028, U+2029.
 )";
 
 constexpr const char* kRecognize =
@@ -108,6 +116,7 @@ Options:
   --module NAME         module to encode with (a module that draws pictures itself offers
                         only --mode, --size, --module-size, --raw)
   --workdir DIR         working folder holding data/ and dll/
+  --lang en|ru          language of messages (default: the locale's, else the settings')
 
 Options that contradict each other or do nothing for the symbology (a rune with a text,
 --mode with Aztec, --layers with Data Matrix, --module-size with --module-mm) are refused.
@@ -119,7 +128,7 @@ name).
 )";
 
 constexpr const char* kModules =
-    R"(Usage: tavlin-cli modules [--json] [--workdir DIR]
+    R"(Usage: tavlin-cli modules [--json] [--workdir DIR] [--lang en|ru]
 
 Lists the modules found in the working folder's dll/ folder with their file names,
 versions and descriptions; '*' marks the module the settings file makes active.

@@ -74,6 +74,8 @@ TEST(CliBatch, CrashAndHangCostOnlyTheirPicturesAndJobsDoNotChangeTheOutput) {
         case 17:
             EXPECT_EQ(result, -11);
             EXPECT_EQ(line["message"].String(), "The reading took longer than the time limit");
+            // The time it took: at least the limit, not the 0 of a picture never started.
+            EXPECT_GE(line["ms"].Number(), 1500.0);
             break;
         case 19:
             EXPECT_EQ(result, 2);
@@ -250,6 +252,10 @@ TEST(CliBatch, ALoneFileLostToACrashAnExitOrTheTimeLimitIsReportedAsInABatch) {
                                                 : quit + ": not read: The module failed";
         EXPECT_NE(alone.Err.find(lost), std::string::npos) << alone.Err;
     }
+    const auto hung = JsonLines(RunUnruly(work, {"--timeout-ms", "700", hang}));
+    ASSERT_EQ(hung.size(), 1u);
+    ASSERT_TRUE(hung[0].has_value());
+    EXPECT_EQ((*hung[0])["ms"].Number(), 700.0);
     const auto lines = JsonLines(RunUnruly(work, {tiff}));
     ASSERT_EQ(lines.size(), 2u);
     ASSERT_TRUE(lines[0] && lines[1]);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <zlib.h>
 
 #include "cli_test_support.h"
+#include "outcome_format.h"
 
 using namespace clitest;
 
@@ -211,6 +213,44 @@ TEST(CliRecognize, TextIsConvertedFromLatin1UnlessRawAndJsonIsEscaped) {
     ASSERT_EQ(objects.size(), 1u);
     ASSERT_TRUE(objects[0].has_value()) << json.Out;
     EXPECT_EQ((*objects[0])["text"].String(), text);
+}
+
+// Behind a file label each text keeps to its line: line breaks and other controls are escaped
+// there, not in the unlabelled, raw or JSON forms. A file name that is not UTF-8 keeps its
+// bytes in JSON beside the replaced name.
+TEST(CliRecognize, LabelledTextsStayOnTheirLineAndJsonKeepsTheFileNamesBytes) {
+    TempDir dir;
+    const std::string text = "line one\nline\\two\x1d"
+                             "end";
+    const std::string symbol = PlacedSymbol(dir, "lines.bmp", text, 4, 200, 200, 30, 30);
+    ASSERT_FALSE(symbol.empty());
+    const std::string oddName = dir / "caf\xe9.bmp"; // ISO 8859-1, not UTF-8
+    fs::copy_file(symbol, oddName);
+
+    const struct {
+        std::vector<std::string> args;
+        std::string expected;
+    } cases[] = {
+        {{symbol}, text + "\n"},
+        {{"--raw", symbol}, text},
+        {{symbol, symbol},
+         symbol + ": line one\\nline\\\\two\\x1dend\n" + symbol +
+             ": line one\\nline\\\\two\\x1dend\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"recognize"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(RunCli(args).Out, c.expected) << args.back();
+    }
+
+    const RunResult json = RunCli({"recognize", "--json", symbol, oddName});
+    const auto objects = JsonLines(json);
+    ASSERT_EQ(objects.size(), 2u) << json.Out;
+    ASSERT_TRUE(objects[0] && objects[1]) << json.Out;
+    EXPECT_EQ((*objects[0])["text"].String(), text);
+    EXPECT_FALSE(Contains(Lines(json.Out)[0], "file_bytes")); // UTF-8 names need none
+    EXPECT_EQ((*objects[1])["file_bytes"].String(), tavlin::cli::Base64(oddName));
+    EXPECT_EQ((*objects[1])["text"].String(), text);
 }
 
 // With every module tried, a failure reports the module that got furthest into the picture, not
@@ -452,13 +492,38 @@ TEST(CliRecognize, WorkdirSettingsGiveDefaultsAndTheLanguageOfMessages) {
     const std::set<std::string> russian{"Ошибка в изображении",
                                         "Ошибка при нахождении кода на изображении",
                                         "Ошибка декодирования", "Ошибка декодирования 1"};
-    const RunResult run = RunCli(
-        {"recognize", "--workdir", work.Path().string(), "--json", "--module", "quendil", blank});
-    EXPECT_EQ(run.Status, 1);
-    const auto objects = JsonLines(run);
-    ASSERT_TRUE(objects.size() == 1 && objects[0].has_value()) << run.Out;
-    EXPECT_TRUE(russian.count((*objects[0])["message"].String()))
-        << (*objects[0])["message"].String();
+    // The messages' language: --lang, else the user's locale, else the settings' LANG=ru.
+    const struct {
+        const char* locale; // LANG of the environment; null: no locale variable at all
+        std::vector<std::string> options;
+        bool russianExpected;
+    } languages[] = {
+        {nullptr, {}, true},
+        {"en_US.UTF-8", {}, false},
+        {"C", {}, false},
+        {"en_US.UTF-8", {"--lang", "ru"}, true},
+        {"ru_RU.UTF-8", {"--lang", "en"}, false},
+    };
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    for (const auto& language : languages) {
+        if (language.locale != nullptr)
+            setenv("LANG", language.locale, 1);
+        else
+            unsetenv("LANG");
+        std::vector<std::string> args{
+            "recognize", "--workdir", work.Path().string(), "--json", "--module", "quendil", blank};
+        args.insert(args.begin() + 1, language.options.begin(), language.options.end());
+        const RunResult run = RunCli(args);
+        EXPECT_EQ(run.Status, 1);
+        const auto objects = JsonLines(run);
+        ASSERT_TRUE(objects.size() == 1 && objects[0].has_value()) << run.Out;
+        const std::string message = (*objects[0])["message"].String();
+        EXPECT_EQ(russian.count(message) == 1, language.russianExpected)
+            << message << " under " << (language.locale ? language.locale : "no locale");
+    }
+    unsetenv("LANG");
+    EXPECT_EQ(RunCli({"recognize", "--lang", "de", blank}).Status, 2);
 
     // ZOOM=ON from the settings doubles a 900 x 700 picture past the limit; --zoom overrides it.
     const std::string large = work / "large.bmp";

@@ -65,10 +65,14 @@ void KeyTable::ReadFromStream(std::istream& in) {
 }
 
 std::string KeyTable::GetText(std::string_view key) const {
+    return Find(key).value_or(std::string());
+}
+
+std::optional<std::string> KeyTable::Find(std::string_view key) const {
     for (int i = 0; i < lineCount; ++i)
         if (TextKeys[i] == key)
             return TextValues[i];
-    return {};
+    return std::nullopt;
 }
 
 } // namespace tavlin

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tavlin/protected_call.h"
+#include "tavlin/reading_order.h"
 #include "tavlin/workflows.h"
 
 namespace tavlin {
@@ -121,6 +122,29 @@ std::vector<SYMBOL_RESULT>& ResultRecords(int room) {
     return records;
 }
 
+FoundSymbol FoundOf(const SYMBOL_RESULT& r) {
+    FoundSymbol symbol;
+    symbol.Symbology = r.Symbology;
+    const int length = std::clamp(r.TextLength, 0, contract::kResultTextSize - 1);
+    symbol.Text.assign(r.Text, static_cast<size_t>(length));
+    std::copy(std::begin(r.Points), std::end(r.Points), symbol.Corners.begin());
+    symbol.Info = r.Info;
+    return symbol;
+}
+
+// The symbols in reading order, the first maxSymbols of them when maxSymbols > 0.
+void KeepInReadingOrder(std::vector<FoundSymbol>& symbols, int maxSymbols) {
+    std::vector<SymbolCorners> corners;
+    for (const FoundSymbol& symbol : symbols)
+        corners.push_back(symbol.Corners);
+    std::vector<FoundSymbol> ordered;
+    for (const std::size_t i : ReadingOrder(corners))
+        ordered.push_back(std::move(symbols[i]));
+    if (maxSymbols > 0 && ordered.size() > static_cast<size_t>(maxSymbols))
+        ordered.resize(static_cast<size_t>(maxSymbols));
+    symbols = std::move(ordered);
+}
+
 } // namespace
 
 bool ReadsAllSymbols(const ModuleTable& modules, int index) {
@@ -169,8 +193,10 @@ AllSymbolsReport RecognizeAllSymbols(const ModuleTable& modules, int index,
         modules.LookupFunction<RecognizeAllFn>(index, contract::kRecognizeAll);
     if (recognizeAll == nullptr || view.Pixels == nullptr || view.Width <= 0 || view.Height <= 0)
         return report;
-    const RECOGNIZE_OPTIONS options{sizeof(RECOGNIZE_OPTIONS), symbologies, effort, maxSymbols};
-    const int limit = maxSymbols > 0 ? std::min(maxSymbols, kResultRoom) : kResultRoom;
+    // The module reads every symbol it finds: which come first is the reading order's to say,
+    // not the order the module happened to find them in, so the limit is applied after sorting.
+    const RECOGNIZE_OPTIONS options{sizeof(RECOGNIZE_OPTIONS), symbologies, effort, 0};
+    const int limit = kResultRoom;
     int room = std::min(limit, kFirstRoom);
     int answer = contract::kInternalError;
     std::vector<SYMBOL_RESULT>* results = nullptr;
@@ -190,16 +216,9 @@ AllSymbolsReport RecognizeAllSymbols(const ModuleTable& modules, int index,
     }
     if (answer >= 1) {
         report.Result = contract::kSuccess;
-        for (int i = 0; i < std::min(answer, room); ++i) {
-            const SYMBOL_RESULT& r = (*results)[static_cast<size_t>(i)];
-            FoundSymbol symbol;
-            symbol.Symbology = r.Symbology;
-            const int length = std::clamp(r.TextLength, 0, contract::kResultTextSize - 1);
-            symbol.Text.assign(r.Text, static_cast<size_t>(length));
-            std::copy(std::begin(r.Points), std::end(r.Points), symbol.Corners.begin());
-            symbol.Info = r.Info;
-            report.Symbols.push_back(std::move(symbol));
-        }
+        for (int i = 0; i < std::min(answer, room); ++i)
+            report.Symbols.push_back(FoundOf((*results)[static_cast<size_t>(i)]));
+        KeepInReadingOrder(report.Symbols, maxSymbols);
         return report;
     }
     // Failures come negated (so as not to read as counts); ErrorsInfo takes the code. A failure

@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
+#include <string_view>
+
+#include "tavlin/work_dir.h"
 
 namespace tavlin {
 namespace {
@@ -21,6 +23,23 @@ const char* OnOff(bool flag) {
 
 bool Writable(const std::string& folder) {
     return access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Settings go to the user's folder when the working folder's own cannot take them or must not.
+bool UsesOwnFolder(const std::string& workDir) {
+    return IsInstalledWorkDir(workDir) || !Writable(workDir + "/data");
 }
 
 bool MakeFolder(const std::string& folder) {
@@ -39,7 +58,7 @@ std::string UserSettingsFolder() {
 
 std::string SettingsFile(const std::string& workDir) {
     const std::string shipped = workDir + "/data/config.dat";
-    if (Writable(workDir + "/data"))
+    if (!UsesOwnFolder(workDir))
         return shipped;
     const std::string folder = UserSettingsFolder();
     const std::string own = folder + "/config.dat";
@@ -47,7 +66,7 @@ std::string SettingsFile(const std::string& workDir) {
 }
 
 std::string SettingsFileForWriting(const std::string& workDir) {
-    if (Writable(workDir + "/data"))
+    if (!UsesOwnFolder(workDir))
         return workDir + "/data/config.dat";
     const std::string folder = UserSettingsFolder();
     if (folder.empty())
@@ -82,15 +101,25 @@ int ParseDecimal(std::string_view text) {
 int LoadSettings(const std::string& path, KeyTable& table, Settings& settings) {
     if (table.ReadKeyFile(path) != 0)
         return 1;
-    const std::string lang = table.GetText("LANG");
-    settings.Lang = lang.size() < 4 ? lang : std::string("en");
-    settings.MaxCodeX = ParseDecimal(table.GetText("MAXCODEX"));
-    settings.MaxCodeY = ParseDecimal(table.GetText("MAXCODEY"));
-    settings.WorkDll = ParseDecimal(table.GetText("WORKDLL"));
-    settings.Cells = ParseDecimal(table.GetText("CELLS"));
-    settings.Block = ParseDecimal(table.GetText("BLOCK"));
-    settings.Adapt = table.GetText("ADAPT") == "ON";
-    settings.Zoom = table.GetText("ZOOM") == "ON";
+    // A key the file lacks keeps the value settings had (the defaults), so that a file written
+    // by hand or by an older version never turns into limits of 0 once it is written back.
+    const auto number = [&](const char* key, int& field) {
+        if (const auto value = table.Find(key))
+            field = ParseDecimal(*value);
+    };
+    const auto flag = [&](const char* key, bool& field) {
+        if (const auto value = table.Find(key))
+            field = *value == "ON";
+    };
+    if (const auto lang = table.Find("LANG"))
+        settings.Lang = lang->size() < 4 ? *lang : std::string("en");
+    number("MAXCODEX", settings.MaxCodeX);
+    number("MAXCODEY", settings.MaxCodeY);
+    number("WORKDLL", settings.WorkDll);
+    number("CELLS", settings.Cells);
+    number("BLOCK", settings.Block);
+    flag("ADAPT", settings.Adapt);
+    flag("ZOOM", settings.Zoom);
     return 0;
 }
 
@@ -108,12 +137,20 @@ std::string FormatSettings(const Settings& s) {
 }
 
 bool WriteSettings(const std::string& path, const Settings& settings) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out.is_open())
+    // Written beside the file under a temporary name and renamed over it, so that a crash or a
+    // full disk leaves the old settings whole rather than a truncated file.
+    std::string temporary = path + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0)
         return false;
-    out << FormatSettings(settings);
-    out.close();
-    return !out.fail();
+    const std::string bytes = FormatSettings(settings);
+    const bool written = WriteAll(fd, bytes) && fsync(fd) == 0;
+    fchmod(fd, 0644); // mkstemp's 0600 would hide the settings from other readers
+    if (close(fd) != 0 || !written || rename(temporary.c_str(), path.c_str()) != 0) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
 } // namespace tavlin

@@ -107,6 +107,7 @@ struct Worker {
     bool Busy = false;
     std::size_t Index = 0; // the task it runs while busy
     Clock::time_point Deadline{};
+    Clock::time_point PieceStart{}; // when the task started or last sent a frame
     std::vector<std::string> Frames;
 };
 
@@ -203,13 +204,15 @@ class Pool {
     }
 
     void Arm(Worker& worker) const {
+        worker.PieceStart = Clock::now();
         worker.Deadline = timeout_ > 0 ? Clock::now() + std::chrono::milliseconds(timeout_)
                                        : Clock::time_point::max();
     }
 
     // The task in hand ends without its own end marker; a fresh worker takes the next task.
     void Lose(Worker& worker, TaskEnd end) {
-        slots_[worker.Index] = TaskReport{std::move(worker.Frames), end};
+        const std::chrono::duration<double, std::milli> piece = Clock::now() - worker.PieceStart;
+        slots_[worker.Index] = TaskReport{std::move(worker.Frames), end, piece.count()};
         worker.Busy = false;
         Kill(worker);
         if (next_ < taskCount_ && Start(worker))
@@ -224,7 +227,7 @@ class Pool {
             worker.Frames.push_back(message->Payload);
             Arm(worker);
         } else {
-            slots_[worker.Index] = TaskReport{std::move(worker.Frames), TaskEnd::Finished};
+            slots_[worker.Index] = TaskReport{std::move(worker.Frames), TaskEnd::Finished, 0};
             Assign(worker);
         }
     }

@@ -26,6 +26,12 @@ std::string InstalledWorkDir(const std::string& executableDir) {
     return executableDir + "/" + TAVLIN_INSTALLED_WORKDIR;
 }
 
+bool IsInstalledWorkDir(const std::string& workDir) {
+    const std::string programs = workDir + "/" + TAVLIN_INSTALLED_BINDIR_FROM_WORKDIR;
+    return access((programs + "/tavlin-cli").c_str(), X_OK) == 0 ||
+           access((programs + "/tavlin").c_str(), X_OK) == 0;
+}
+
 std::string DefaultWorkDir(const std::string& executableDir) {
     // The build tree (and a folder the user laid out by hand): everything beside the program.
     if (IsFolder(executableDir + "/dll"))

@@ -118,15 +118,23 @@ TEST_F(MainForm, MissingLanguageFileFallsBackToEnglishAndSaysSo) {
     EXPECT_EQ(form.StatusText(), text);
 }
 
-TEST_F(MainForm, MissingSettingsFileGivesDefaultsAndLangWithSpacesGivesEmptyCode) {
+// A key the settings file lacks (here every one: "LANG " is not LANG) keeps its default, also
+// when the window writes the settings back as it closes.
+TEST_F(MainForm, MissingSettingsFileOrKeysGiveDefaultsAndAreWrittenBackSo) {
     WorkFolder none;
     TForm1 defaults(none.Str());
     EXPECT_EQ(defaults.CurrentSettings().MaxCodeX, 1600);
     EXPECT_EQ(defaults.CurrentSettings().Lang, "en");
     WorkFolder spaced({}, "LANG = ru\r\n");
-    TForm1 form(spaced.Str());
-    EXPECT_EQ(form.CurrentSettings().Lang, "");
-    EXPECT_EQ(form.CurrentSettings().MaxCodeX, 0);
+    {
+        TForm1 form(spaced.Str());
+        EXPECT_EQ(form.CurrentSettings().Lang, "en");
+        EXPECT_EQ(form.CurrentSettings().MaxCodeX, 1600);
+        form.close();
+    }
+    const std::string written = tavlin_test::ReadFile(spaced.Path() / "data" / "config.dat");
+    for (const char* line : {"MAXCODEX=1600\r\n", "CELLS=2\r\n", "BLOCK=400\r\n", "LANG=en\r\n"})
+        EXPECT_NE(written.find(line), std::string::npos) << line << " in " << written;
 }
 
 TEST_F(MainForm, ResizingKeepsTheLayoutProportional) {

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <istream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,8 @@ class KeyTable {
 
     // Value of the first entry, in table order, whose key equals key exactly; empty when none.
     std::string GetText(std::string_view key) const;
+    // The same, but nothing when no entry has that key (an empty value is still a value).
+    std::optional<std::string> Find(std::string_view key) const;
 
     // Number of entries the last successful read stored.
     int LineCount() const { return lineCount; }

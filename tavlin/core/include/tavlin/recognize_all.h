@@ -32,8 +32,9 @@ struct AllSymbolsReport {
 // True when the module of entry index exports RecognizeAll.
 bool ReadsAllSymbols(const ModuleTable& modules, int index);
 
-// The symbols of the picture in reading order, at most maxSymbols of them (0: no limit but the
-// module's answer room), through the RecognizeAll of entry index.
+// The symbols of the picture in reading order (ReadingOrder: rows top to bottom, left to right
+// by the symbols' centres), the first maxSymbols of them (0: no limit but the module's answer
+// room), through the RecognizeAll of entry index.
 AllSymbolsReport RecognizeAllSymbols(const ModuleTable& modules, int index,
                                      const Picture24& picture, const std::string& lang,
                                      bool tryHarder = false, int maxSymbols = 0);

@@ -24,20 +24,22 @@ struct Settings {
 int ParseDecimal(std::string_view text);
 
 // Reads the settings file into table. When it can be read the settings are taken over from
-// it (a missing key gives 0, off or an empty language code) and 0 is returned; otherwise
-// settings keep their defaults, the table is untouched and 1 is returned. Values are not
-// limited here: the settings dialog enforces its own ranges.
+// it (a key it lacks keeps the value settings holds, normally the default) and 0 is returned;
+// otherwise settings keep their values, the table is untouched and 1 is returned. Values are
+// not limited here: the settings dialog enforces its own ranges.
 int LoadSettings(const std::string& path, KeyTable& table, Settings& settings);
 
 // The eight lines of the settings file, each ended by carriage return and line feed.
 std::string FormatSettings(const Settings& settings);
 
-// The settings file to read: workDir/data/config.dat, unless that folder is not writable (an
-// installed program) and the user's own copy exists in UserSettingsFolder().
+// The settings file to read: workDir/data/config.dat, unless that folder belongs to an
+// installation (the installed programs stand beside it as the install rules put them) or is
+// not writable, and the user's own copy exists in UserSettingsFolder().
 std::string SettingsFile(const std::string& workDir);
 
-// The settings file to write: workDir/data/config.dat when that folder is writable, else the
-// user's copy, whose folder is created here; empty when neither can be written.
+// The settings file to write: workDir/data/config.dat when that folder is the user's to write
+// (the build tree, a --workdir), else the user's copy, whose folder is created here; empty
+// when neither can be written.
 std::string SettingsFileForWriting(const std::string& workDir);
 
 // $XDG_CONFIG_HOME/tavlin, or ~/.config/tavlin when it is unset or not absolute (a relative
@@ -45,7 +47,8 @@ std::string SettingsFileForWriting(const std::string& workDir);
 // variable nor HOME is set.
 std::string UserSettingsFolder();
 
-// Creates or truncates path and writes FormatSettings into it; false when it cannot be written.
+// Writes FormatSettings to path under a temporary name in the same folder and renames it over
+// path; false (and path untouched) when it cannot be written.
 bool WriteSettings(const std::string& path, const Settings& settings);
 
 } // namespace tavlin

@@ -29,6 +29,8 @@ enum class TaskEnd {
 struct TaskReport {
     std::vector<std::string> Frames; // what the task sent, in order (even when it then died)
     TaskEnd End = TaskEnd::Finished;
+    double LastPieceMs = 0; // from the task's start or its last frame to its end: the time the
+                            // piece a lost worker was on took (the limit, when it timed out)
 };
 
 // Runs in a worker process: task index, and a way to send a frame (a result the supervisor

@@ -12,6 +12,11 @@ std::string ExecutableDir();
 // library folder's tavlin/, e.g. ../lib/x86_64-linux-gnu/tavlin) from executableDir.
 std::string InstalledWorkDir(const std::string& executableDir);
 
+// True when workDir is an installation's working folder, which belongs to the package even
+// where the user (root) may write it: an installed program stands where the install rules put
+// it, as seen from workDir.
+bool IsInstalledWorkDir(const std::string& workDir);
+
 // The working folder without --workdir: executableDir when it holds dll/ (the build tree),
 // else the installed one when it holds dll/, else executableDir (whose absence of modules
 // the program then reports).
