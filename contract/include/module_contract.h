@@ -53,6 +53,17 @@ inline constexpr const char* kEncodeUtf8 = "EncodeUtf8";
 // Optional: the name of QuerySize's entry, for lists whose sizes share dimensions (Aztec
 // compact and full-range symbols of 19 x 19 to 27 x 27).
 inline constexpr const char* kQuerySizeName = "QuerySizeName";
+// Optional: whether an entry of the mode or size list fits a symbology of the code list, for
+// modules that write several symbologies (see QueryFitsFn).
+inline constexpr const char* kQueryFits = "QueryFits";
+// Optional: the module's own texts in a language (see QueryTextFn).
+inline constexpr const char* kQueryText = "QueryText";
+
+// Lists of QueryFits and QueryText.
+inline constexpr int kListCodes = 0;
+inline constexpr int kListModes = 1;
+inline constexpr int kListSizes = 2;
+inline constexpr int kListDescription = 3; // QueryText only: Info's text, index 0
 
 // RecognizeAll: text bytes one result record holds (an Aztec symbol of 32 layers carries at
 // most 3832 digits), and bits of RECOGNIZE_OPTIONS::Symbologies.
@@ -84,6 +95,13 @@ using QuerySizeFn = void (*)(int index, int* size);
 // Writes the entry's name ("Auto", "16x16", "Aztec compact 2 layers 19x19"), empty past the
 // list, into a buffer of kMessageSize.
 using QuerySizeNameFn = void (*)(int index, char* name);
+// 1 when entry index of list (kListModes or kListSizes) applies to the symbology of entry
+// codeIndex of QueryCode's list, else 0. Entry 0 of both lists (automatic) fits every one.
+using QueryFitsFn = int (*)(int codeIndex, int list, int index);
+// Writes entry index of list (kListCodes, kListModes, kListSizes; kListDescription with index
+// 0 for the module's description) in language (kLanguageRussian: Windows-1251,
+// kLanguageEnglish) into a buffer of kMessageSize; empty past the list.
+using QueryTextFn = void (*)(int list, int index, int language, char* text);
 
 // What RecognizeEx reports beside the text and the corners. The record grows at its end: the
 // caller sets Size to sizeof(SYMBOL_INFO) as it knows it, and a module writes no byte at or

@@ -115,6 +115,34 @@ py::list Corners(const Barcode& b) {
     return corners;
 }
 
+// A Barcode as plain values, so that it crosses to other processes (multiprocessing, Dask).
+py::tuple BarcodeState(const Barcode& b) {
+    return py::make_tuple(py::bytes(b.Bytes), b.Text, static_cast<int>(b.Format), b.Symbology,
+                          Corners(b), b.Gs1, b.ReaderProgramming, b.Eci, b.SequencePosition,
+                          b.SequenceCount, b.FileId, b.Module);
+}
+
+Barcode BarcodeFromState(const py::tuple& state) {
+    if (state.size() != 12)
+        throw std::runtime_error("not the state of a tavlin.Barcode");
+    Barcode b;
+    b.Bytes = state[0].cast<std::string>();
+    b.Text = state[1].cast<std::string>();
+    b.Format = static_cast<BarcodeFormat>(state[2].cast<int>());
+    b.Symbology = state[3].cast<std::string>();
+    const auto corners = state[4].cast<std::vector<std::pair<int, int>>>();
+    for (std::size_t i = 0; i < b.Corners.size() && i < corners.size(); ++i)
+        b.Corners[i] = {corners[i].first, corners[i].second};
+    b.Gs1 = state[5].cast<bool>();
+    b.ReaderProgramming = state[6].cast<bool>();
+    b.Eci = state[7].cast<std::vector<int>>();
+    b.SequencePosition = state[8].cast<int>();
+    b.SequenceCount = state[9].cast<int>();
+    b.FileId = state[10].cast<int>();
+    b.Module = state[11].cast<std::string>();
+    return b;
+}
+
 } // namespace
 
 PYBIND11_MODULE(_tavlin, m) {
@@ -149,6 +177,7 @@ PYBIND11_MODULE(_tavlin, m) {
             "(position, count, file id) of a structured-append symbol, else None.")
         .def_property_readonly(
             "module", [](const Barcode& b) { return b.Module; }, "The module that read it.")
+        .def(py::pickle(&BarcodeState, &BarcodeFromState))
         .def("__repr__", [](const Barcode& b) {
             return "Barcode(format=" + std::string(FormatName(b.Format)) +
                    ", text=" + py::repr(py::str(b.Text)).cast<std::string>() + ")";

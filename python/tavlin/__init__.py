@@ -34,6 +34,18 @@ _PIL_MODES = {"1": "L", "I": "L", "I;16": "L", "F": "L", "CMYK": "RGB", "YCbCr":
               "LAB": "RGB", "HSV": "RGB"}
 
 
+def _text_argument(name: str, value: object) -> str:
+    """value when it is a str that UTF-8 can carry; TypeError or ValueError naming it else."""
+    if not isinstance(value, str):
+        raise TypeError(f"{name} must be str, not {type(value).__name__}")
+    try:
+        value.encode("utf-8")
+    except UnicodeEncodeError as error:
+        raise ValueError(f"{name} holds a lone surrogate (U+{ord(value[error.start]):04X}) at "
+                         f"index {error.start}, which is no character") from None
+    return value
+
+
 def _format_bits(formats: Union[None, str, Iterable[str]]) -> int:
     if formats is None:
         return 0
@@ -101,7 +113,7 @@ def read_barcodes(image: Union[numpy.ndarray, "os.PathLike[str]", str, object], 
         or the path of a picture file (PNG, BMP, JPEG, TIFF, ... as str or os.PathLike).
     formats: 'DataMatrix', 'Aztec' or a list of them; None reads both.
     try_harder: spend more time on hard pictures.
-    max_symbols: stop after this many symbols; 0 reads every one.
+    max_symbols: the first this many symbols in reading order; 0 reads every one.
     module: the module to read with (e.g. 'tessel'); None takes the settings' active one.
 
     Returns a list of Barcode (empty when no symbol was found). Raises TypeError or ValueError
@@ -111,14 +123,16 @@ def read_barcodes(image: Union[numpy.ndarray, "os.PathLike[str]", str, object], 
     bits = _format_bits(formats)
     if not isinstance(max_symbols, int) or max_symbols < 0:
         raise ValueError("max_symbols must be an int of at least 0")
-    module_name = "" if module is None else str(module)
+    module_name = "" if module is None else _text_argument("module", module)
     if isinstance(image, (str, os.PathLike)):
         path = os.fsdecode(os.fspath(image))
         if os.path.isdir(path):
             raise IsADirectoryError(errno.EISDIR, "Is a folder, not a picture", path)
         if not os.path.isfile(path):
             raise FileNotFoundError(errno.ENOENT, "No such file", path)
-        return _tavlin.read_file(path, bits, bool(try_harder), max_symbols, module_name)
+        # The name's bytes as the system has them: names need not be UTF-8.
+        return _tavlin.read_file(os.fsencode(path), bits, bool(try_harder), max_symbols,
+                                 module_name)
     pixels, layout = _as_pixels(image)
     return _tavlin.read_pixels(pixels, layout, bits, bool(try_harder), max_symbols, module_name)
 
@@ -163,7 +177,8 @@ def write_barcode(data: Union[str, bytes], *, format: str = "DataMatrix",
     return _tavlin.write(payload, raw, _format_bit(format), _MODES[mode.lower()], rows, columns,
                          -1 if eci is None else int(eci), bool(gs1), int(ec_percent),
                          int(layers), form, -1 if rune is None else int(rune), int(module_size),
-                         int(quiet_zone), "" if module is None else str(module))
+                         int(quiet_zone),
+                         "" if module is None else _text_argument("module", module))
 
 
 def modules() -> List[str]:

@@ -24,7 +24,7 @@ class Barcode:
 
 def read_pixels(array: numpy.ndarray, pixel_format: int, formats: int, try_harder: bool,
                 max_symbols: int, module: str) -> List[Barcode]: ...
-def read_file(path: str, formats: int, try_harder: bool, max_symbols: int,
+def read_file(path: bytes, formats: int, try_harder: bool, max_symbols: int,
               module: str) -> List[Barcode]: ...
 def write(data: bytes, raw: bool, format: int, mode: int, rows: int, columns: int, eci: int,
           gs1: bool, ec_percent: int, layers: int, form: int, rune: int, module_pixels: int,

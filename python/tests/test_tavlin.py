@@ -220,3 +220,50 @@ def test_bad_files_and_options_raise(tmp_path):
         tavlin.write_barcode("x", module_size=0)
     with pytest.raises(ValueError, match="megapixels"):  # drawn past its buffer once
         tavlin.write_barcode("x" * 600, module_size=100, quiet_zone=100)
+
+
+def test_max_symbols_keeps_the_first_in_reading_order():
+    # A Data Matrix symbol on the left of an Aztec symbol, a row apart from a second Data
+    # Matrix symbol below: whichever a module finds first, the limit keeps the reading order's.
+    def padded(picture, height, width):
+        out = numpy.full((height, width), 255, numpy.uint8)
+        out[:picture.shape[0], :picture.shape[1]] = picture
+        return out
+    left = padded(tavlin.write_barcode("left", module_size=4, quiet_zone=4), 160, 160)
+    right = padded(tavlin.write_barcode("right", format="Aztec", module_size=4, quiet_zone=4),
+                   160, 160)
+    below = padded(tavlin.write_barcode("below", module_size=4, quiet_zone=4), 160, 320)
+    sheet = numpy.vstack([numpy.hstack([left, right]), below])
+    assert texts_of(tavlin.read_barcodes(sheet)) == ["left", "right", "below"]
+    for count in (1, 2):
+        assert texts_of(tavlin.read_barcodes(sheet, max_symbols=count)) == \
+            ["left", "right", "below"][:count]
+
+
+def test_barcodes_pickle_whole():
+    import pickle
+    (barcode,) = tavlin.read_barcodes(SAMPLE)
+    again = pickle.loads(pickle.dumps(barcode))
+    fields = ("text", "bytes", "format", "symbology", "corners", "gs1", "eci",
+              "structured_append", "module")
+    assert [getattr(again, f) for f in fields] == [getattr(barcode, f) for f in fields]
+    with pytest.raises(Exception):
+        tavlin.Barcode.__new__(tavlin.Barcode).__setstate__(("not", "a", "state"))
+
+
+@pytest.mark.parametrize("call, error, named", [
+    (lambda: tavlin.write_barcode("ab\ud800"), ValueError, "data"),
+    (lambda: tavlin.write_barcode(None), TypeError, "data"),
+    (lambda: tavlin.write_barcode("x", module="\udcff"), ValueError, "module"),
+    (lambda: tavlin.read_barcodes(SAMPLE, module="tes\udcffsel"), ValueError, "module"),
+    (lambda: tavlin.read_barcodes(SAMPLE, module=7), TypeError, "module"),
+])
+def test_bad_text_names_the_argument(call, error, named):
+    with pytest.raises(error, match=named):
+        call()
+
+
+def test_file_names_that_are_not_utf8_are_read(tmp_path):
+    name = tmp_path / os.fsdecode(b"caf\xe9.png")
+    name.write_bytes(SAMPLE.read_bytes())
+    assert texts_of(tavlin.read_barcodes(name)) == ["Hello, tavlin!"]

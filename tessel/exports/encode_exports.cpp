@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "description.h"
 #include "ecc200.h"
 #include "module_contract.h"
 #include "module_messages.h"
@@ -287,4 +288,73 @@ MODULE_EXPORT void QuerySizeName(int index, char* name) {
                std::to_string(side);
     }
     contract::WriteText(name, contract::kMessageSize, text.c_str());
+}
+
+namespace {
+
+constexpr int kAztecCode = 1;
+
+// Which entries a symbology has: Data Matrix every mode and its own sizes, Aztec (whose writer
+// chooses its encodation itself) the smallest and GS1 and its layer sizes.
+bool Fits(int codeIndex, int list, int index) {
+    const bool aztec = codeIndex == kAztecCode;
+    if (list == contract::kListModes) {
+        if (index < 0 || index >= kModeCount)
+            return false;
+        return !aztec || index == 0 || kModes[static_cast<size_t>(index)].Gs1;
+    }
+    if (list == contract::kListSizes) {
+        if (index == 0)
+            return true;
+        return aztec ? index >= kAztecFirstSize && index < kSizeEntries
+                     : index >= 1 && index < kAztecFirstSize;
+    }
+    return false;
+}
+
+// Russian names of the lists' words (Windows-1251); the encodation and symbology names stay.
+constexpr const char* kSmallestRussian = "\xcd\xe0\xe8\xec\xe5\xed\xfc\xf8\xe8\xe9"; // Наименьший
+constexpr const char* kAutoRussian = "\xc0\xe2\xf2\xee";                             // Авто
+
+std::string RussianSizeName(int index) {
+    int layers = 0;
+    bool compact = false;
+    if (index == 0)
+        return kAutoRussian;
+    if (!AztecSizeOf(index, layers, compact))
+        return {};
+    // "Aztec компактный, слоёв: 2, 19x19" / "Aztec, слоёв: 1, 19x19"
+    const int side = AztecSide(layers, compact);
+    return std::string("Aztec") + (compact ? " \xea\xee\xec\xef\xe0\xea\xf2\xed\xfb\xe9" : "") +
+           ", \xf1\xeb\xee\xb8\xe2: " + std::to_string(layers) + ", " + std::to_string(side) + "x" +
+           std::to_string(side);
+}
+
+} // namespace
+
+MODULE_EXPORT int QueryFits(int codeIndex, int list, int index) {
+    return Fits(codeIndex, list, index) ? 1 : 0;
+}
+
+MODULE_EXPORT void QueryText(int list, int index, int language, char* text) {
+    if (text == nullptr)
+        return;
+    const bool russian = language == contract::kLanguageRussian;
+    std::string out;
+    if (list == contract::kListDescription) {
+        out =
+            index == 0 ? (russian ? tessel::kDescriptionRussian : tessel::kDescriptionEnglish) : "";
+    } else if (list == contract::kListModes && russian && index == 0) {
+        out = kSmallestRussian;
+    } else if (list == contract::kListSizes && russian) {
+        out = RussianSizeName(index);
+    }
+    if (out.empty() && list == contract::kListCodes)
+        QueryCode(index, text);
+    else if (out.empty() && list == contract::kListModes)
+        QueryMode(index, text);
+    else if (out.empty() && list == contract::kListSizes)
+        QuerySizeName(index, text);
+    else
+        contract::WriteText(text, contract::kMessageSize, out.c_str());
 }

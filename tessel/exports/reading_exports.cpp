@@ -6,6 +6,7 @@
 #include <cstring>
 #include <span>
 
+#include "description.h"
 #include "module_contract.h"
 #include "module_messages.h"
 #include "module_support.h"
@@ -191,9 +192,7 @@ MODULE_EXPORT int Version() {
 }
 
 MODULE_EXPORT void Info(char* description) {
-    contract::WriteText(description, contract::kMessageSize,
-                        "Data Matrix library for reading photographs and scans: every symbol of "
-                        "the picture, under perspective, light on dark and mirrored.");
+    contract::WriteText(description, contract::kMessageSize, tessel::kDescriptionEnglish);
 }
 
 MODULE_EXPORT void ErrorsInfo(int code, int language, char* message) {

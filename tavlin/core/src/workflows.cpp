@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "tavlin/protected_call.h"
 #include "tavlin/text_encoding.h"
@@ -179,7 +180,53 @@ EncodeReport RunEncoding(const ModuleTable& modules, const std::string& textByte
     return report;
 }
 
-EncoderChoices QueryEncoderChoices(const ModuleTable& modules) {
+namespace {
+
+// A list entry's name: the module's own text in the language when it offers one, else the
+// name its query export gives (fallback).
+std::string EntryName(QueryTextFn queryText, int list, int index, int language,
+                      const std::function<void(char*)>& fallback) {
+    char name[contract::kMessageSize] = {};
+    if (queryText != nullptr)
+        queryText(list, index, language, name);
+    name[contract::kMessageSize - 1] = '\0';
+    if (name[0] == '\0')
+        fallback(name);
+    name[contract::kMessageSize - 1] = '\0';
+    return name;
+}
+
+// A size's name from QuerySizeName, else from its dimensions, into a buffer of kMessageSize.
+void SizeName(QuerySizeFn querySize, QuerySizeNameFn sizeName, int index, char* name) {
+    // A module whose list holds sizes of equal dimensions (Aztec compact and full-range)
+    // names them itself.
+    if (sizeName != nullptr)
+        return sizeName(index, name);
+    int size[2] = {0, 0};
+    querySize(index, size);
+    if (size[0] < 0)
+        std::snprintf(name, contract::kMessageSize, "Auto");
+    else
+        std::snprintf(name, contract::kMessageSize, "%dx%d", size[0], size[1]);
+}
+
+// The entries of one list that fit the symbology codeIndex (every one without QueryFits).
+void FillList(int count, int list, int codeIndex, QueryFitsFn fits,
+              const std::function<std::string(int)>& nameOf,
+              std::optional<std::vector<std::string>>& names, std::vector<int>& indexes) {
+    names.emplace();
+    indexes.clear();
+    for (int j = 0; j < count; ++j) {
+        if (fits != nullptr && codeIndex >= 0 && fits(codeIndex, list, j) == 0)
+            continue;
+        names->push_back(nameOf(j));
+        indexes.push_back(j);
+    }
+}
+
+} // namespace
+
+EncoderChoices QueryEncoderChoices(const ModuleTable& modules, int codeIndex, int language) {
     EncoderChoices choices;
     for (int i = 0; i < modules.ModuleCount; ++i) {
         if (!modules.IsActive(i))
@@ -191,48 +238,56 @@ EncoderChoices QueryEncoderChoices(const ModuleTable& modules) {
         testEncode(counts);
         for (int& count : counts)
             count = std::clamp(count, 0, kMaxListEntries);
-        const auto queryName = [](auto query, int count) {
-            std::vector<std::string> names;
-            for (int j = 0; j < count; ++j) {
-                char name[contract::kMessageSize] = {};
-                query(j, name);
-                name[contract::kMessageSize - 1] = '\0';
-                names.emplace_back(name);
-            }
-            return names;
-        };
+        const auto queryText = modules.LookupFunction<QueryTextFn>(i, contract::kQueryText);
+        const auto fits = modules.LookupFunction<QueryFitsFn>(i, contract::kQueryFits);
         const auto queryCode = modules.LookupFunction<QueryCodeFn>(i, contract::kQueryCode);
         if (queryCode == nullptr)
             continue;
-        choices.Codes = queryName(queryCode, counts[0]);
+        std::vector<int> codeIndexes;
+        FillList(
+            counts[0], contract::kListCodes, -1, nullptr,
+            [&](int j) {
+                return EntryName(queryText, contract::kListCodes, j, language,
+                                 [&](char* name) { queryCode(j, name); });
+            },
+            choices.Codes, codeIndexes);
         const auto queryMode = modules.LookupFunction<QueryModeFn>(i, contract::kQueryMode);
         if (queryMode == nullptr)
             continue;
-        choices.Modes = queryName(queryMode, counts[1]);
+        FillList(
+            counts[1], contract::kListModes, codeIndex, fits,
+            [&](int j) {
+                return EntryName(queryText, contract::kListModes, j, language,
+                                 [&](char* name) { queryMode(j, name); });
+            },
+            choices.Modes, choices.ModeIndexes);
         const auto querySize = modules.LookupFunction<QuerySizeFn>(i, contract::kQuerySize);
         if (querySize == nullptr)
             continue;
-        // A module whose list holds sizes of equal dimensions (Aztec compact and full-range)
-        // names them itself.
         const auto sizeName = modules.LookupFunction<QuerySizeNameFn>(i, contract::kQuerySizeName);
-        std::vector<std::string> sizes;
-        for (int j = 0; j < counts[2]; ++j) {
-            int size[2] = {0, 0};
-            querySize(j, size);
-            if (sizeName != nullptr) {
-                char name[contract::kMessageSize] = {};
-                sizeName(j, name);
-                name[contract::kMessageSize - 1] = '\0';
-                sizes.emplace_back(name);
-            } else {
-                sizes.push_back(size[0] < 0
-                                    ? std::string("Auto")
-                                    : std::to_string(size[0]) + "x" + std::to_string(size[1]));
-            }
-        }
-        choices.Sizes = sizes;
+        FillList(
+            counts[2], contract::kListSizes, codeIndex, fits,
+            [&](int j) {
+                return EntryName(queryText, contract::kListSizes, j, language,
+                                 [&](char* name) { SizeName(querySize, sizeName, j, name); });
+            },
+            choices.Sizes, choices.SizeIndexes);
     }
     return choices;
+}
+
+std::string ModuleDescription(const ModuleTable& modules, int index, int language) {
+    if (index < 0 || index >= modules.ModuleCount)
+        return {};
+    const auto queryText = modules.LookupFunction<QueryTextFn>(index, contract::kQueryText);
+    if (queryText != nullptr) {
+        char text[contract::kMessageSize] = {};
+        queryText(contract::kListDescription, 0, language, text);
+        text[contract::kMessageSize - 1] = '\0';
+        if (text[0] != '\0')
+            return text;
+    }
+    return modules.ModuleInfos[index];
 }
 
 } // namespace tavlin

@@ -6,11 +6,11 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
-#include <QShortcut>
 #include <QSlider>
 #include <QStatusBar>
 #include <QToolButton>
@@ -19,6 +19,7 @@
 #include "built_in_texts.h"
 #include "button_glyphs.h"
 #include "settings_dialog.h"
+#include "tavlin/recognize_all.h"
 #include "tavlin/text_encoding.h"
 #include "tavlin/workflows.h"
 #include "vcl_controls.h"
@@ -71,8 +72,9 @@ TForm1::TForm1(const std::string& folder, QWidget* parent) : QMainWindow(parent)
     OKBottomDlg = new TOKBottomDlg(this);
     OKBottomDlg1 = new TOKBottomDlg1(this);
     setAcceptDrops(true);
-    auto* paste = new QShortcut(QKeySequence::Paste, this);
-    connect(paste, &QShortcut::activated, this, &TForm1::PasteFromClipboard);
+    // The text box takes Ctrl+V itself (its text paste); a picture on the clipboard must still
+    // reach the window from there.
+    Memo1->installEventFilter(this);
     FormCreate();
     // The window cannot become smaller than its design size; the client area's own minimum
     // makes the main window's layout enforce that.
@@ -131,6 +133,10 @@ void TForm1::BuildEncodingGroup(QWidget* parent) {
     // Names such as "Aztec compact 2 layers 19x19" are wider than the list: the hint shows the
     // whole name of the size chosen.
     connect(ComboBox4, &QComboBox::currentTextChanged, ComboBox4, &QComboBox::setToolTip);
+    connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this] {
+        if (modules.ActiveModule >= 0)
+            FillModesAndSizes();
+    });
     Label3 = PlacedLabel(GroupBox2, "Label3", QPoint(8, 48));
     Label4 = PlacedLabel(GroupBox2, "Label4", QPoint(112, 48));
     Label5 = PlacedLabel(GroupBox2, "Label5", QPoint(216, 48));
@@ -167,6 +173,9 @@ void TForm1::BuildMenu() {
     File131 = Named(File11->addAction(QString(), this, &TForm1::File131Click), "File131");
     Named(File11->addSeparator(), "N1");
     File141 = Named(File11->addAction(QString(), this, &TForm1::File141Click), "File141");
+    File31 = Named(menuBar()->addMenu(QString()), "File31");
+    File311 = Named(File31->addAction(QString(), this, &TForm1::PasteFromClipboard), "File311");
+    File311->setShortcut(QKeySequence::Paste);
     File21 = Named(menuBar()->addMenu(QString()), "File21");
     File211 = Named(File21->addAction(QString(), this, &TForm1::File211Click), "File211");
     Named(File21->addSeparator(), "N2");
@@ -217,6 +226,7 @@ void TForm1::FormShow() {
     OKBottomDlg->FillModuleList(modules);
     if (modules.ActiveModule >= 0)
         FillEncoderLists();
+    UpdateReadingControls();
     // Told once the window stands, so that the box has a window to belong to.
     QTimer::singleShot(0, this, &TForm1::ReportStartProblems);
 }
@@ -227,6 +237,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == client && event->type() == QEvent::Resize)
         FormResize(client->width() + kFrameWidth,
                    client->height() + kDesignStatusHeight + kFrameHeight);
+    if (watched == Memo1 && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) && PastePicture())
+        return true;
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -294,6 +307,8 @@ void TForm1::ApplyTexts() {
                                                           {File151, "F15F"},
                                                           {File131, "F13F"},
                                                           {File141, "F14F"},
+                                                          {File31->menuAction(), "F3F"},
+                                                          {File311, "F31F"},
                                                           {File21->menuAction(), "F2F"},
                                                           {File211, "F21F"},
                                                           {File221, "F22F"}};
@@ -313,28 +328,72 @@ void TForm1::ApplyTexts() {
     SetLabelText(Label4, GetText("L4"));
     SetLabelText(Label5, GetText("L5"));
     for (QComboBox* list : {ComboBox2, ComboBox3, ComboBox4}) {
+        const QSignalBlocker quiet(list); // the placeholder is not a symbology to follow
         list->clear();
         list->addItem(GetText("NONE"));
         list->setCurrentIndex(0);
     }
     SpeedButton3->setToolTip(GetText("H3"));
+    UpdateReadingControls();
     OKBottomDlg->ApplyTexts(*this);
     OKBottomDlg1->ApplyTexts(*this);
 }
 
+int TForm1::ModuleLanguageNumber() const {
+    return ModuleLanguage(settings.Lang);
+}
+
+namespace {
+
+// Puts names into list with the module's index of each as the entry's data; nothing without
+// names (the module lacks the query).
+void FillList(QComboBox* list, const std::optional<std::vector<std::string>>& names,
+              const std::vector<int>& indexes) {
+    if (!names)
+        return;
+    const QSignalBlocker quiet(list);
+    list->clear();
+    for (std::size_t i = 0; i < names->size(); ++i)
+        list->addItem(QString::fromStdString(Cp1251ToUtf8((*names)[i])),
+                      i < indexes.size() ? QVariant(indexes[i]) : QVariant());
+    list->setCurrentIndex(0);
+}
+
+} // namespace
+
 void TForm1::FillEncoderLists() {
-    const EncoderChoices choices = QueryEncoderChoices(modules);
-    const auto fill = [](QComboBox* list, const std::optional<std::vector<std::string>>& names) {
-        if (!names)
-            return;
-        list->clear();
-        for (const std::string& name : *names)
-            list->addItem(QString::fromStdString(Cp1251ToUtf8(name)));
-        list->setCurrentIndex(0);
-    };
-    fill(ComboBox2, choices.Codes);
-    fill(ComboBox3, choices.Modes);
-    fill(ComboBox4, choices.Sizes);
+    const EncoderChoices choices = QueryEncoderChoices(
+        modules, std::max(ComboBox2->currentIndex(), 0), ModuleLanguageNumber());
+    FillList(ComboBox2, choices.Codes, {});
+    FillModesAndSizes();
+}
+
+// The mode and size lists of the symbology chosen: a module that writes several symbologies
+// offers each its own (an Aztec symbol has layers, not the Data Matrix sizes).
+void TForm1::FillModesAndSizes() {
+    const EncoderChoices choices = QueryEncoderChoices(
+        modules, std::max(ComboBox2->currentIndex(), 0), ModuleLanguageNumber());
+    FillList(ComboBox3, choices.Modes, choices.ModeIndexes);
+    FillList(ComboBox4, choices.Sizes, choices.SizeIndexes);
+}
+
+void TForm1::ActiveModuleChanged() {
+    UpdateCaption();
+    FillEncoderLists();
+    UpdateReadingControls();
+}
+
+// A module that reads the gray picture as loaded (every symbol, RecognizeAll) uses neither
+// the threshold nor the pre-filter: they are disabled, and their hint says why.
+void TForm1::UpdateReadingControls() {
+    const int active = modules.ActiveModule;
+    const bool grayReader = active >= 0 && ReadsAllSymbols(modules, active);
+    const QString why = grayReader ? GetText("H4") : QString();
+    for (QWidget* control : {static_cast<QWidget*>(TrackBar1), static_cast<QWidget*>(ComboBox1),
+                             static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label2)}) {
+        control->setEnabled(!grayReader);
+        control->setToolTip(why);
+    }
 }
 
 } // namespace tavlin

@@ -54,6 +54,8 @@ class TForm1 : public QMainWindow {
     void ApplyTexts();
     void FillEncoderLists();
     void UpdateCaption();
+    // Another module was made active: caption, encoding lists and the controls that apply.
+    void ActiveModuleChanged();
 
     // Opening and saving without the file dialogs (drops, the clipboard and tests use these).
     // Saving writes the format the name ends in (.png, .bmp, .svg for a drawn symbol), else the
@@ -86,6 +88,8 @@ class TForm1 : public QMainWindow {
     void SpeedButton2Click(); // decode
     void SpeedButton3Click(); // encode
     void Timer1Timer();
+    // Edit, Paste (Ctrl+V anywhere): a picture on the clipboard (or a picture file's name) is
+    // opened, wherever the focus is; text goes into the text box.
     void PasteFromClipboard();
 
   protected:
@@ -112,6 +116,11 @@ class TForm1 : public QMainWindow {
     QString FailureStatus(int result, const std::optional<std::string>& moduleMessage,
                           const char* exportName) const;
     void ClearResult();
+    void ShowTexts(const QStringList& texts, const QString& shown);
+    bool PastePicture();
+    void FillModesAndSizes();
+    void UpdateReadingControls();
+    int ModuleLanguageNumber() const;
     void ReadLanguageTexts();
     void ReportStartProblems();
 
@@ -124,6 +133,7 @@ class TForm1 : public QMainWindow {
     int statusTicks = 0;
     bool closed = false;
     QString shownResult;       // the text a reading put into Memo1, until it is edited
+    QStringList shownTexts;    // the texts behind it, as read (no numbers, controls as such)
     QStringList startProblems; // what the working folder lacks, told once the window shows
     std::optional<ModuleGrid> drawnSymbol; // the modules of the symbol Image2 shows, if drawn
 
@@ -158,6 +168,8 @@ class TForm1 : public QMainWindow {
     QAction* File151 = nullptr;
     QAction* File211 = nullptr;
     QAction* File221 = nullptr;
+    QMenu* File31 = nullptr;
+    QAction* File311 = nullptr;
     TOKBottomDlg* OKBottomDlg = nullptr;
     TOKBottomDlg1* OKBottomDlg1 = nullptr;
     HelpWindow* helpWindow = nullptr; // made when help first needs a window of its own

@@ -19,6 +19,7 @@
 #include "main_form.h"
 #include "settings_dialog.h"
 #include "tavlin/bitmap_file.h"
+#include "tavlin/control_characters.h"
 #include "tavlin/reading_output.h"
 #include "tavlin/recognize_all.h"
 #include "tavlin/symbol_render.h"
@@ -122,22 +123,36 @@ bool TForm1::OpenPicture(const QString& path) {
     return true;
 }
 
+// A picture that came without a file: the status names where from and how large it is.
 bool TForm1::OpenImage(const QImage& image, const QString& origin) {
     Image1->SetPicture(FromQImage(image));
     ClearResult();
     if (!Image1->HasPicture())
         return false;
-    ShowStatus(GetText("MES3") + origin);
+    const QString size = QStringLiteral("%1 x %2").arg(image.width()).arg(image.height());
+    ShowStatus(GetText("MES3") + (origin.isEmpty() ? size : origin + QStringLiteral(", ") + size));
+    return true;
+}
+
+// A picture file named on the clipboard, or a picture itself; false when it holds neither.
+bool TForm1::PastePicture() {
+    const QMimeData* mime = QApplication::clipboard()->mimeData();
+    const QString file = FirstLocalFile(mime);
+    if (!file.isEmpty()) {
+        OpenPicture(file);
+        return true;
+    }
+    if (mime == nullptr || !mime->hasImage())
+        return false;
+    OpenImage(qvariant_cast<QImage>(mime->imageData()), GetText("MES22"));
     return true;
 }
 
 void TForm1::PasteFromClipboard() {
-    const QMimeData* mime = QApplication::clipboard()->mimeData();
-    const QString file = FirstLocalFile(mime);
-    if (!file.isEmpty())
-        OpenPicture(file);
-    else if (mime != nullptr && mime->hasImage())
-        OpenImage(qvariant_cast<QImage>(mime->imageData()), QString());
+    if (PastePicture())
+        return;
+    Memo1->setFocus();
+    Memo1->paste();
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
@@ -162,6 +177,15 @@ void TForm1::ClearResult() {
     if (!shownResult.isEmpty() && Memo1->toPlainText() == shownResult)
         Memo1->clear();
     shownResult.clear();
+    shownTexts.clear();
+}
+
+// Texts read, into the text box as shown (control characters as visible pictures); copying
+// takes the texts themselves while the box still shows them.
+void TForm1::ShowTexts(const QStringList& texts, const QString& shown) {
+    Memo1->setPlainText(shown);
+    shownResult = Memo1->toPlainText();
+    shownTexts = texts;
 }
 
 void TForm1::File121Click() {
@@ -201,8 +225,14 @@ bool TForm1::SaveRightPicture(const QString& chosenName, const QString& chosenFi
     return true;
 }
 
+// The texts read, one a line, without the numbers that match them to their outlines and with
+// their control characters (a GS1 separator) as they are; text the user changed as it stands.
 void TForm1::File151Click() {
-    QApplication::clipboard()->setText(Memo1->toPlainText());
+    const QString text =
+        !shownResult.isEmpty() && Memo1->toPlainText() == shownResult
+            ? shownTexts.join(QLatin1Char('\n'))
+            : QString::fromStdString(ControlsFromPictures(Memo1->toPlainText().toStdString()));
+    QApplication::clipboard()->setText(text);
     ShowStatus(GetText("MES20"));
 }
 
@@ -230,9 +260,10 @@ void TForm1::ShowReadingOutcome(const ReadingReport& report, const char* exportN
         return ShowError("MES12");
     Memo1->clear();
     shownResult.clear();
+    shownTexts.clear();
     if (report.Result == contract::kSuccess) {
-        Memo1->setPlainText(QString::fromStdString(CrLfToLf(DisplayText(report))));
-        shownResult = Memo1->toPlainText();
+        const std::string text = CrLfToLf(DisplayText(report));
+        ShowTexts({QString::fromStdString(text)}, QString::fromStdString(ShowControls(text)));
         ShowStatus(GetText("MES4"));
     } else {
         ShowStatus(FailureStatus(report.Result, report.ModuleMessage, exportName));
@@ -247,26 +278,27 @@ void TForm1::ShowReadingOutcome(const ReadingReport& report, const char* exportN
 void TForm1::ShowAllSymbols(const AllSymbolsReport& report) {
     Memo1->clear();
     shownResult.clear();
+    shownTexts.clear();
     drawnSymbol.reset();
     Image2->SetPicture(Image1->Picture());
     if (report.Result != contract::kSuccess)
         return ShowStatus(FailureStatus(report.Result, report.ModuleMessage, contract::kRecognize));
     const bool numbered = report.Symbols.size() > 1;
-    QStringList texts;
+    QStringList texts, shown;
     std::vector<PictureMark> marks;
     for (size_t i = 0; i < report.Symbols.size(); ++i) {
         const FoundSymbol& symbol = report.Symbols[i];
         const QString number = numbered ? QString::number(i + 1) : QString();
-        const QString text =
-            QString::fromStdString(CrLfToLf(DisplayText(symbol.Text, &symbol.Info)));
-        texts << (numbered ? number + QStringLiteral(". ") + text : text);
+        const std::string text = CrLfToLf(DisplayText(symbol.Text, &symbol.Info));
+        texts << QString::fromStdString(text);
+        const QString visible = QString::fromStdString(ShowControls(text));
+        shown << (numbered ? number + QStringLiteral(". ") + visible : visible);
         QPolygonF outline;
         for (size_t k = 0; k + 1 < symbol.Corners.size(); k += 2)
             outline << QPointF(symbol.Corners[k], symbol.Corners[k + 1]);
         marks.push_back({outline, number});
     }
-    Memo1->setPlainText(texts.join(QLatin1Char('\n')));
-    shownResult = Memo1->toPlainText();
+    ShowTexts(texts, shown.join(QLatin1Char('\n')));
     Image2->SetMarks(std::move(marks));
     ShowStatus(numbered ? GetText("MES21") + QString::number(report.Symbols.size())
                         : GetText("MES4"));
@@ -313,10 +345,18 @@ void TForm1::SpeedButton2Click() {
 }
 
 void TForm1::SpeedButton3Click() {
-    const std::string text = EncodeTextBytes(modules, LfToCrLf(Memo1->toPlainText().toStdString()));
+    // Control characters a reading showed as pictures are written as what they are.
+    const std::string text = EncodeTextBytes(
+        modules, LfToCrLf(ControlsFromPictures(Memo1->toPlainText().toStdString())));
+    // The lists may show a part of the module's (the entries of one symbology): each entry
+    // carries the module's own index.
+    const auto moduleIndex = [](const QComboBox* list) {
+        const QVariant index = list->currentData();
+        return index.isValid() ? index.toInt() : list->currentIndex();
+    };
     const EncodeReport report =
         RunEncoding(modules, text, settings.Cells, ComboBox2->currentIndex(),
-                    ComboBox3->currentIndex(), ComboBox4->currentIndex());
+                    moduleIndex(ComboBox3), moduleIndex(ComboBox4));
     if (!report.Called) {
         // The active module draws no symbols: say so, and which modules do.
         const QStringList able = OtherModulesWith(modules, contract::kEncode);

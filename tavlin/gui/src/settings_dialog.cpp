@@ -11,6 +11,7 @@
 
 #include "main_form.h"
 #include "tavlin/text_encoding.h"
+#include "tavlin/workflows.h"
 #include "vcl_controls.h"
 
 namespace tavlin {
@@ -167,8 +168,10 @@ void TOKBottomDlg::Button2Click() {
     const QString caption = form->GetText("VERSION") +
                             QString::fromStdString(modules.ModuleNames[i]) + QStringLiteral(" ") +
                             QString::asprintf("%5.3f", modules.ModuleVersions[i] * 0.001);
+    const std::string description =
+        ModuleDescription(modules, i, ModuleLanguage(form->CurrentSettings().Lang));
     ShowMessageBox(this, QMessageBox::Information, caption,
-                   QString::fromStdString(Cp1251ToUtf8(modules.ModuleInfos[i])));
+                   QString::fromStdString(Cp1251ToUtf8(description)));
 }
 
 void TOKBottomDlg::Button1Click() {
@@ -176,8 +179,7 @@ void TOKBottomDlg::Button1Click() {
     if (i < 0)
         return;
     form->Modules().MakeActive(i);
-    form->UpdateCaption();
-    form->FillEncoderLists();
+    form->ActiveModuleChanged();
     FillModuleList(form->Modules());
     ListBox1->setCurrentRow(i);
 }

@@ -71,12 +71,23 @@ EncodeReport RunEncoding(const ModuleTable& modules, const std::string& textByte
                          int codeIndex, int modeIndex, int sizeIndex);
 
 // The choices of the encoding lists. A list stays empty (nullopt) when the active module
-// lacks the query export for it or for an earlier list.
+// lacks the query export for it or for an earlier list. Names are the module's own texts in
+// language (QueryText) where it offers them.
 struct EncoderChoices {
     std::optional<std::vector<std::string>> Codes;
     std::optional<std::vector<std::string>> Modes;
     std::optional<std::vector<std::string>> Sizes; // "Auto" or "<rows>x<columns>"
+    // The module's own index of each entry of Modes and Sizes, for Encode.
+    std::vector<int> ModeIndexes;
+    std::vector<int> SizeIndexes;
 };
-EncoderChoices QueryEncoderChoices(const ModuleTable& modules);
+// codeIndex >= 0: only the modes and sizes that fit that symbology of the code list (for a
+// module that says which fit, QueryFits); -1: every entry.
+EncoderChoices QueryEncoderChoices(const ModuleTable& modules, int codeIndex = -1,
+                                   int language = contract::kLanguageEnglish);
+
+// The description of the module of entry index in language: its QueryText when it offers one,
+// else what its Info gave at loading.
+std::string ModuleDescription(const ModuleTable& modules, int index, int language);
 
 } // namespace tavlin
