@@ -20,9 +20,10 @@ const char* const kTextKeys[] = {
     "ERROR", "WARNING",
     // The program's own additions: copy, the messages that say what went wrong and where, and
     // the count of symbols read from one picture; the Edit menu, the hint of controls the
-    // active module does not use, and the name of a pasted picture.
+    // active module does not use, the name of a pasted picture, and the dialog's group of the
+    // module size and the language.
     "F15F", "MES13", "MES14", "MES15", "MES16", "MES17", "MES18", "MES19", "MES20", "MES21", "F3F",
-    "F31F", "H4", "MES22"};
+    "F31F", "H4", "MES22", "DIALOG1_11"};
 
 std::string DataFile(const char* name) {
     return std::string(TAVLIN_SOURCE_DIR) + "/data/" + name;
@@ -31,11 +32,11 @@ std::string DataFile(const char* name) {
 } // namespace
 
 TEST(LanguageFiles, BothLanguagesHoldEveryKey) {
-    static_assert(std::size(kTextKeys) == 75);
+    static_assert(std::size(kTextKeys) == 76);
     for (const char* file : {"text.en", "text.ru"}) {
         KeyTable table;
         ASSERT_EQ(table.ReadKeyFile(DataFile(file)), 0) << file;
-        EXPECT_EQ(table.LineCount(), 75) << file;
+        EXPECT_EQ(table.LineCount(), 76) << file;
         for (const char* key : kTextKeys)
             EXPECT_FALSE(table.GetText(key).empty()) << file << " " << key;
     }

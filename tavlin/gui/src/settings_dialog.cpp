@@ -49,10 +49,7 @@ TOKBottomDlg::TOKBottomDlg(TForm1* owner) : QDialog(owner), form(owner) {
     auto* bevel = Placed(new QFrame(this), "Bevel1", QRect(8, 8, 465, 185));
     bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
     BuildBinarisationGroup();
-    Label2 = PlacedLabel(this, "Label2", QPoint(32, 132));
-    Edit2 = Placed(new QLineEdit(this), "Edit2", QRect(200, 128, 73, 21));
-    Label3 = PlacedLabel(this, "Label3", QPoint(32, 163));
-    ComboBox1 = Placed(new QComboBox(this), "ComboBox1", QRect(128, 160, 145, 21));
+    BuildGeneralGroup();
     BuildModuleGroup();
     Button3 = Placed(new QPushButton(this), "Button3", QRect(384, 197, 88, 25));
     OKBtn = Placed(new QPushButton(this), "OKBtn", QRect(167, 196, 75, 25));
@@ -69,6 +66,16 @@ void TOKBottomDlg::BuildBinarisationGroup() {
     Label1 = PlacedLabel(GroupBox1, "Label1", QPoint(16, 52));
     Edit1 = Placed(new QLineEdit(GroupBox1), "Edit1", QRect(184, 48, 73, 21));
     CheckBox2 = Placed(new QCheckBox(GroupBox1), "CheckBox2", QRect(16, 80, 241, 17));
+}
+
+// The module size and the language in a group of their own, so that neither reads as part of
+// the binarisation above them; the edits line up with the binarisation's block size.
+void TOKBottomDlg::BuildGeneralGroup() {
+    GroupBox3 = Placed(new QGroupBox(this), "GroupBox3", QRect(16, 124, 265, 65));
+    Label2 = PlacedLabel(GroupBox3, "Label2", QPoint(16, 21));
+    Edit2 = Placed(new QLineEdit(GroupBox3), "Edit2", QRect(184, 17, 73, 21));
+    Label3 = PlacedLabel(GroupBox3, "Label3", QPoint(16, 44));
+    ComboBox1 = Placed(new QComboBox(GroupBox3), "ComboBox1", QRect(96, 40, 161, 21));
 }
 
 void TOKBottomDlg::BuildModuleGroup() {
@@ -102,6 +109,7 @@ void TOKBottomDlg::ApplyTexts(const TForm1& texts) {
     CheckBox2->setText(texts.GetText("DIALOG1_4"));
     SetLabelText(Label2, texts.GetText("DIALOG1_5"));
     SetLabelText(Label3, texts.GetText("DIALOG1_6"));
+    GroupBox3->setTitle(texts.GetText("DIALOG1_11"));
     GroupBox2->setTitle(texts.GetText("DIALOG1_7"));
     Button1->setText(texts.GetText("DIALOG1_8"));
     Button2->setText(texts.GetText("DIALOG1_9"));

@@ -37,6 +37,7 @@ class TOKBottomDlg : public QDialog {
 
   private:
     void BuildBinarisationGroup();
+    void BuildGeneralGroup();
     void BuildModuleGroup();
     // The selected line when it names a loaded module; otherwise the warning and -1.
     int SelectedLoadedModule();
@@ -50,6 +51,7 @@ class TOKBottomDlg : public QDialog {
     QCheckBox* CheckBox2 = nullptr;
     QLabel* Label2 = nullptr;
     QLineEdit* Edit2 = nullptr;
+    QGroupBox* GroupBox3 = nullptr; // module size and language
     QLabel* Label3 = nullptr;
     QComboBox* ComboBox1 = nullptr;
     QGroupBox* GroupBox2 = nullptr;

@@ -16,14 +16,19 @@ TEST(Screenshot, WindowUnderXvfbIsNotBlank) {
     if (!fs::exists(program))
         GTEST_SKIP() << "the program has not been built";
     TempDir dir;
-    // A copy of the working folder's data: the program rewrites its settings when it closes.
+    // A copy of the working folder whose settings lack every key but one: the script must
+    // leave them as they are (the program writes its settings back as it closes).
     fs::copy(fs::path(TAVLIN_BIN_DIR), dir.Path() / "bin",
              fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    const fs::path settings = dir.Path() / "bin" / "data" / "config.dat";
+    fs::remove(settings);
+    WriteFile(settings, "WORKDLL=4\r\n");
     const fs::path shot = dir.Path() / "window.png";
     const std::string command = std::string(TAVLIN_SOURCE_DIR) + "/tavlin/tests/screenshot.sh '" +
                                 (dir.Path() / "bin").string() + "' '" + shot.string() +
                                 "' > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(ReadFile(settings), "WORKDLL=4\r\n");
     const QImage image(QString::fromStdString(shot.string()));
     ASSERT_FALSE(image.isNull());
     EXPECT_GE(image.width(), 732);

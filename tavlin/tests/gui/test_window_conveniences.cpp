@@ -5,12 +5,16 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 
 #include "gui/gui_support.h"
@@ -227,3 +231,70 @@ TEST_F(WindowConveniences, HelpWindowClosesWithEscapeAndCtrlW) {
 }
 
 } // namespace
+
+namespace {
+
+// A button's or check box's text whole inside it (buttons keep a little margin on each side).
+bool Fits(QWidget* control) {
+    if (auto* button = qobject_cast<QPushButton*>(control))
+        return button->fontMetrics().horizontalAdvance(button->text().remove(QLatin1Char('&'))) +
+                   8 <=
+               button->width();
+    return control->sizeHint().width() <= control->width();
+}
+
+// Every entry of a list whole inside its text area.
+bool Fits(QComboBox* list) {
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    const QRect area = list->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                     QStyle::SC_ComboBoxEditField, list);
+    for (int i = 0; i < list->count(); ++i)
+        if (list->fontMetrics().horizontalAdvance(list->itemText(i)) > area.width())
+            return false;
+    return true;
+}
+
+// A label whose text runs into the control to its right, or past its parent, is cut.
+bool LabelFits(QLabel* label, QWidget* rightNeighbour) {
+    const int right = label->x() + label->sizeHint().width();
+    const int limit =
+        rightNeighbour != nullptr ? rightNeighbour->x() : label->parentWidget()->width();
+    return right <= limit;
+}
+
+} // namespace
+
+// Every text of the settings dialog whole, in both languages; TAVLIN_DIALOG_SHOT=FOLDER saves a
+// picture of each, to look at.
+TEST_F(WindowConveniences, SettingsDialogFitsItsTextsInBothLanguages) {
+    for (const char* lang : {"en", "ru"}) {
+        const WorkFolder work = PhotoFolder(lang);
+        TForm1 form(work.Str());
+        form.show();
+        TOKBottomDlg* dialog = form.SettingsDialog();
+        dialog->LoadFrom(form.CurrentSettings());
+        dialog->show();
+        QApplication::processEvents();
+        for (const char* name :
+             {"CheckBox1", "CheckBox2", "Button1", "Button2", "Button3", "OKBtn", "CancelBtn"})
+            EXPECT_TRUE(Fits(Child<QWidget>(dialog, name))) << lang << " " << name;
+        EXPECT_TRUE(Fits(Child<QComboBox>(dialog, "ComboBox1"))) << lang;
+        EXPECT_TRUE(LabelFits(Child<QLabel>(dialog, "Label1"), Child<QWidget>(dialog, "Edit1")))
+            << lang;
+        EXPECT_TRUE(LabelFits(Child<QLabel>(dialog, "Label2"), Child<QWidget>(dialog, "Edit2")))
+            << lang;
+        EXPECT_TRUE(LabelFits(Child<QLabel>(dialog, "Label3"), Child<QWidget>(dialog, "ComboBox1")))
+            << lang;
+        for (const char* group : {"GroupBox1", "GroupBox2", "GroupBox3"}) {
+            auto* box = Child<QGroupBox>(dialog, group);
+            ASSERT_NE(box, nullptr) << group;
+            EXPECT_LE(box->fontMetrics().horizontalAdvance(box->title()) + 16, box->width())
+                << lang << " " << group;
+        }
+        if (const char* folder = std::getenv("TAVLIN_DIALOG_SHOT"))
+            dialog->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/settings_") +
+                                QLatin1String(lang) + QStringLiteral(".png"));
+        dialog->hide();
+    }
+}
