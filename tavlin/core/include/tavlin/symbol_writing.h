@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "write_symbol.h"
 #include "tavlin/module_table.h"
 #include "tavlin/symbol_render.h"
+#include "write_symbol.h"
 
 namespace tavlin {
 
