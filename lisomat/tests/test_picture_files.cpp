@@ -9,12 +9,14 @@
 
 #include <filesystem>
 
+#include "leptonica_encoded.h"
 #include "lisomat.h"
 #include "picture_fixtures.h"
 #include "png_jpeg_writers.h"
 #include "temp_folder.h"
 
 using namespace lisomat;
+using fixtures::Encoded;
 using fixtures::Owned;
 
 namespace {
@@ -52,16 +54,6 @@ PixHandle GrayPix() {
         for (int x = 0; x < kW; ++x)
             pixSetPixel(pix.get(), x, y, l_uint32(GrayLevel(x, y)));
     return pix;
-}
-
-std::vector<unsigned char> Encoded(const std::function<l_ok(l_uint8**, size_t*)>& write) {
-    l_uint8* data = nullptr;
-    size_t size = 0;
-    if (write(&data, &size) != 0 || data == nullptr)
-        return {};
-    std::vector<unsigned char> bytes(data, data + size);
-    lept_free(data);
-    return bytes;
 }
 
 // A bitmap file written by hand: 1, 4 or 8 bits through a palette, or 24 and 32 bits

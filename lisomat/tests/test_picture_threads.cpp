@@ -10,22 +10,14 @@
 #include <thread>
 #include <vector>
 
+#include "leptonica_encoded.h"
 #include "lisomat.h"
 #include "temp_folder.h"
 
+using fixtures::Encoded;
 using namespace lisomat;
 
 namespace {
-
-std::vector<unsigned char> Encoded(const std::function<l_ok(l_uint8**, size_t*)>& write) {
-    l_uint8* data = nullptr;
-    size_t size = 0;
-    if (write(&data, &size) != 0 || data == nullptr)
-        return {};
-    std::vector<unsigned char> bytes(data, data + size);
-    lept_free(data);
-    return bytes;
-}
 
 // One small picture in each format leptonica decodes for this library.
 std::vector<std::string> WriteFormats(const fixtures::TempFolder& dir) {

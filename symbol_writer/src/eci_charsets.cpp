@@ -1,5 +1,7 @@
 #include "eci_charsets.h"
 
+#include <iconv.h>
+
 namespace symbol_writer {
 
 std::string_view EciCharset(int eci) {
@@ -63,6 +65,37 @@ std::string_view EciCharset(int eci) {
     default:
         return {}; // 899 (8-bit binary data) and unassigned designators: bytes as they are
     }
+}
+
+std::optional<std::string> ConvertCharset(std::string_view bytes, std::string_view from,
+                                          std::string_view to) {
+    const std::string fromName(from), toName(to);
+    // Closed however the conversion ends, an allocation that throws included.
+    struct Converter {
+        iconv_t handle;
+        ~Converter() {
+            if (handle != reinterpret_cast<iconv_t>(-1))
+                iconv_close(handle);
+        }
+    } const holder{iconv_open(toName.c_str(), fromName.c_str())};
+    if (holder.handle == reinterpret_cast<iconv_t>(-1))
+        return std::nullopt;
+    std::string in(bytes);
+    // Four bytes a byte hold any of these sets' characters in UTF-8 or UTF-32.
+    std::string out(bytes.size() * 4 + 16, '\0');
+    char* inPointer = in.data();
+    size_t inLeft = in.size();
+    char* outPointer = out.data();
+    size_t outLeft = out.size();
+    const bool complete =
+        iconv(holder.handle, &inPointer, &inLeft, &outPointer, &outLeft) !=
+            static_cast<size_t>(-1) &&
+        inLeft == 0 &&
+        iconv(holder.handle, nullptr, nullptr, &outPointer, &outLeft) != static_cast<size_t>(-1);
+    if (!complete)
+        return std::nullopt;
+    out.resize(out.size() - outLeft);
+    return out;
 }
 
 } // namespace symbol_writer

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "ecc200.h"
 #include "lisomat.h"
 #include "module_contract.h"
 
@@ -128,6 +129,25 @@ struct Modules {
     std::vector<uint8_t> dark;
     bool at(int r, int c) const { return dark[size_t(r) * columns + c] != 0; }
 };
+
+// A Data Matrix symbol (DMRE sizes allowed) of the text, the smallest that holds it or of the
+// given rows and columns; empty, with a test failure, when it cannot be written.
+inline Modules EncodeDataMatrix(const std::string& text, int rows = 0, int columns = 0) {
+    ecc200::ENCODE_REQUEST request;
+    request.Rows = rows;
+    request.Columns = columns;
+    request.Sizes = ecc200::SizeSet::WithDmre;
+    int error = 0;
+    const auto result = ecc200::EncodeSymbol(request, text, error);
+    EXPECT_TRUE(result.has_value()) << text;
+    Modules m;
+    if (!result)
+        return m;
+    m.rows = result->Symbol.Rows;
+    m.columns = result->Symbol.Columns;
+    m.dark = result->Symbol.Modules;
+    return m;
+}
 
 // Where and how one symbol lands in the picture.
 struct Placement {

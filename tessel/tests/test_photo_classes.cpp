@@ -3,29 +3,11 @@
 // zone, printed text right beside a symbol.
 #include <gtest/gtest.h>
 
-#include "ecc200.h"
 #include "tessel_pictures.h"
 
 namespace {
 
 using namespace tessel_test;
-
-Modules Encode(const std::string& text, int rows, int columns) {
-    ecc200::ENCODE_REQUEST request;
-    request.Rows = rows;
-    request.Columns = columns;
-    request.Sizes = ecc200::SizeSet::WithDmre;
-    int error = 0;
-    const auto result = ecc200::EncodeSymbol(request, text, error);
-    EXPECT_TRUE(result.has_value()) << text;
-    Modules m;
-    if (!result)
-        return m;
-    m.rows = result->Symbol.Rows;
-    m.columns = result->Symbol.Columns;
-    m.dark = result->Symbol.Modules;
-    return m;
-}
 
 // Dark bars like a line of printed characters, starting gap pixels right of the symbol and
 // as high as half of it, level with its middle.
@@ -77,7 +59,7 @@ const PhotoCase kCases[] = {
 TEST(PhotoClasses, DrawnCasesAreReadAtTheDefaultEffort) {
     for (const PhotoCase& c : kCases) {
         Gray picture(c.width, c.height, 255);
-        const Modules symbol = Encode(c.text, c.rows, c.columns);
+        const Modules symbol = EncodeDataMatrix(c.text, c.rows, c.columns);
         Draw(picture, symbol, c.at);
         if (c.textGap > 0)
             DrawTextBeside(picture, c.at, symbol, c.textGap);

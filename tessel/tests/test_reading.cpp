@@ -8,29 +8,11 @@
 
 #include <unistd.h>
 
-#include "ecc200.h"
 #include "tessel_pictures.h"
 
 namespace {
 
 using namespace tessel_test;
-
-Modules Encode(const std::string& text, int rows = 0, int columns = 0) {
-    ecc200::ENCODE_REQUEST request;
-    request.Rows = rows;
-    request.Columns = columns;
-    request.Sizes = ecc200::SizeSet::WithDmre;
-    int error = 0;
-    const auto result = ecc200::EncodeSymbol(request, text, error);
-    EXPECT_TRUE(result.has_value()) << text;
-    Modules m;
-    if (!result)
-        return m;
-    m.rows = result->Symbol.Rows;
-    m.columns = result->Symbol.Columns;
-    m.dark = result->Symbol.Modules;
-    return m;
-}
 
 struct Case {
     const char* name;
@@ -77,7 +59,7 @@ TEST(Reading, DrawnSymbolsUnderDistortion) {
         // No text given: enough digits and letters to fill the size.
         const std::string text = c.text != nullptr ? std::string(c.text) : std::string(200, 'x');
         Gray picture(c.canvas, c.canvas, 255);
-        const auto corners = Draw(picture, Encode(text, c.rows, c.columns), c.at);
+        const auto corners = Draw(picture, EncodeDataMatrix(text, c.rows, c.columns), c.at);
         Apply(picture, c.damage);
         const Read r = ReadAll(picture);
         if (r.code != 1) {
@@ -96,7 +78,7 @@ TEST(Reading, SeveralSymbolsInReadingOrder) {
     const Placement places[] = {
         {90, 70, 4, 5}, {300, 80, 5, -8}, {100, 240, 3, 90, 0, true}, {310, 250, 4, 180}};
     for (int i = 0; i < 4; ++i)
-        Draw(picture, Encode(texts[i]), places[i]);
+        Draw(picture, EncodeDataMatrix(texts[i]), places[i]);
     const Read r = ReadAll(picture);
     ASSERT_EQ(r.code, 4);
     for (int i = 0; i < 4; ++i)
@@ -158,8 +140,10 @@ TEST(Reading, TwelveMegapixelPhotograph) {
         for (int x = 0; x < picture.width; ++x)
             picture.at(x, y) = uint8_t(160 + 60 * x / picture.width + 30 * y / picture.height);
     const std::string big = "a label that fills the picture", small = "small one in the corner";
-    const auto bigCorners = Draw(picture, Encode(big, 24, 24), {1900, 1500, 100, 8, 0.1}, 30);
-    const auto smallCorners = Draw(picture, Encode(small, 0, 0), {3600, 2650, 12, -15}, 30);
+    const auto bigCorners =
+        Draw(picture, EncodeDataMatrix(big, 24, 24), {1900, 1500, 100, 8, 0.1}, 30);
+    const auto smallCorners =
+        Draw(picture, EncodeDataMatrix(small, 0, 0), {3600, 2650, 12, -15}, 30);
     Apply(picture, {1, 10});
     const Read r = ReadAll(picture);
     ASSERT_EQ(r.code, 2);
@@ -179,7 +163,7 @@ TEST(Reading, DamagedSymbolsNeverGiveAWrongText) {
         const int length = 1 + int(random() % 40);
         for (int k = 0; k < length; ++k)
             text += char(' ' + random() % 95);
-        Modules m = Encode(text);
+        Modules m = EncodeDataMatrix(text);
         // Flip modules anywhere but on the finder's L, so the symbol is still found.
         const int flips = int(random() % (m.rows * m.columns / 6 + 1));
         for (int k = 0; k < flips; ++k) {
