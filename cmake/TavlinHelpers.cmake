@@ -1,5 +1,13 @@
 # Shared build helpers: tests, benchmarks and symbology modules.
 
+# tavlin_compile_test_code_quickly(TARGET)
+# A test's own code is assertion glue around the libraries, which keep their build type's
+# optimisation. Unoptimised, it compiles three times faster, and under the sanitizers the
+# assertion macros' expansions otherwise take a minute a file: that is most of a cold build.
+function(tavlin_compile_test_code_quickly target)
+  target_compile_options(${target} PRIVATE -O0)
+endfunction()
+
 # tavlin_add_test(NAME SOURCES... LIBS libs...)
 # One GoogleTest executable per test file keeps the parts independent.
 function(tavlin_add_test name)
@@ -9,6 +17,7 @@ function(tavlin_add_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  tavlin_compile_test_code_quickly(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TAVLIN_TEST_BIN_DIR})
   target_compile_definitions(${name} PRIVATE
     TAVLIN_CORPUS_DIR="${TAVLIN_CORPUS_DIR}"
