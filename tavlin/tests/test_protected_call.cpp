@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <stdexcept>
 
 #include "tavlin/picture.h"
@@ -96,4 +97,17 @@ TEST(ProtectedCall, ThrowingCallAndGarbageCodesAreContained) {
     const ModuleCallResult r = RunProtected(unterminated, 16, nullptr, 1);
     EXPECT_EQ(r.Result, 0);
     EXPECT_EQ(r.Text, std::string(15, 'x'));
+}
+
+TEST(ProtectedCall, WhatTheChildPrintsStaysOutOfTheProgramsOutput) {
+    testing::internal::CaptureStdout();
+    const std::optional<std::string> answer = RunInChild(
+        [] {
+            std::printf("a module's own printing\n");
+            std::fflush(stdout);
+            return std::string("answer");
+        },
+        100);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(answer, std::optional<std::string>("answer"));
 }

@@ -1,11 +1,16 @@
 // The supervisor: tasks run in forked workers, each reported once and in order, whatever a
 // task does to its worker.
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tavlin/supervisor.h"
@@ -114,4 +119,69 @@ TEST(Supervisor, EveryWorkerCrashingOnEveryTaskStillEndsTheRun) {
     ASSERT_EQ(seen.size(), 6u);
     for (const Seen& s : seen)
         EXPECT_EQ(s.Report.End, TaskEnd::Crashed);
+}
+
+TEST(Supervisor, WhatATaskPrintsStaysOutOfTheProgramsOutput) {
+    testing::internal::CaptureStdout();
+    std::vector<TaskReport> reports;
+    Supervise(
+        2, {2, 0},
+        [](std::size_t index, const FrameSender& send) {
+            std::printf("a module's own printing\n");
+            std::fflush(stdout);
+            send("frame" + std::to_string(index));
+        },
+        [&](std::size_t, TaskReport report) { reports.push_back(std::move(report)); });
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[1].Frames, std::vector<std::string>{"frame1"});
+}
+
+// A program killed outright (no handler runs) must not leave its workers reading on without a
+// time limit. The test process adopts the orphans so that it can see how they ended.
+TEST(Supervisor, WorkersEndWhenTheProgramIsKilled) {
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    int pidPipe[2];
+    ASSERT_EQ(pipe(pidPipe), 0);
+    const pid_t program = fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        close(pidPipe[0]);
+        Supervise(
+            2, {2, 0},
+            [&](std::size_t, const FrameSender&) {
+                const pid_t self = getpid();
+                if (write(pidPipe[1], &self, sizeof self) != sizeof self)
+                    _exit(1);
+                for (;;)
+                    pause();
+            },
+            [](std::size_t, TaskReport) {});
+        _exit(0);
+    }
+    close(pidPipe[1]);
+    std::vector<pid_t> workers;
+    pid_t worker = 0;
+    while (workers.size() < 2 && read(pidPipe[0], &worker, sizeof worker) == sizeof worker)
+        workers.push_back(worker);
+    close(pidPipe[0]);
+    kill(program, SIGKILL);
+    waitpid(program, nullptr, 0);
+    ASSERT_EQ(workers.size(), 2u);
+    for (const pid_t w : workers) {
+        int status = 0;
+        pid_t ended = 0;
+        for (int tries = 0; tries < 200 && ended == 0; ++tries) {
+            ended = waitpid(w, &status, WNOHANG);
+            if (ended == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (ended == 0) { // still reading: clean up before failing
+            kill(w, SIGKILL);
+            waitpid(w, nullptr, 0);
+        }
+        EXPECT_EQ(ended, w) << "worker " << w << " outlived the program";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
 }

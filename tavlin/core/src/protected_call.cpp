@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "tavlin/child_process.h"
+
 namespace tavlin {
 namespace {
 
@@ -134,6 +136,7 @@ ModuleCallResult RunProtectedCall(const ReadingCallWithInfo& call, bool withInfo
     int fds[2];
     if (pipe(fds) != 0)
         return Escaped();
+    const pid_t parent = getpid();
     const pid_t child = fork();
     if (child < 0) {
         close(fds[0]);
@@ -141,6 +144,7 @@ ModuleCallResult RunProtectedCall(const ReadingCallWithInfo& call, bool withInfo
         return Escaped();
     }
     if (child == 0) {
+        PrepareWorkerProcess(parent);
         close(fds[0]);
         RunChild(fds[1], call, withInfo, textSize, errorsInfo, language);
     }
@@ -178,6 +182,7 @@ std::optional<std::string> RunInChild(const std::function<std::string()>& work, 
     int fds[2];
     if (!work || pipe(fds) != 0)
         return std::nullopt;
+    const pid_t parent = getpid();
     const pid_t child = fork();
     if (child < 0) {
         close(fds[0]);
@@ -185,6 +190,7 @@ std::optional<std::string> RunInChild(const std::function<std::string()>& work, 
         return std::nullopt;
     }
     if (child == 0) {
+        PrepareWorkerProcess(parent);
         close(fds[0]);
         bool sent = false;
         try {

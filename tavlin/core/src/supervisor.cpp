@@ -14,6 +14,8 @@
 #include <cstring>
 #include <optional>
 
+#include "tavlin/child_process.h"
+
 namespace tavlin {
 namespace {
 
@@ -154,6 +156,7 @@ class Pool {
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
             return false;
         std::fflush(nullptr); // nothing buffered may be written twice
+        const pid_t parent = getpid();
         const pid_t pid = fork();
         if (pid < 0) {
             close(fds[0]);
@@ -161,6 +164,7 @@ class Pool {
             return false;
         }
         if (pid == 0) {
+            PrepareWorkerProcess(parent);
             close(fds[0]);
             for (const Worker& other : workers_)
                 if (other.Fd >= 0)
