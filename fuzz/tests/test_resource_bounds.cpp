@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "lisomat.h"
+#include "lisomat_documents.h"
 #include "tavlin/key_file.h"
 #include "tavlin/settings.h"
 
@@ -223,6 +224,22 @@ TEST_F(ResourceBounds, SmallFilesClaimingHugePicturesAreRefusedBeforeDecoding) {
     ExpectRefused(lisomat::LoadGrayPicturePage(tiff.c_str(), 1, &pages));
     int width = 0, height = 0;
     EXPECT_EQ(lisomat::CheckPictureFile(tiff.c_str(), &width, &height), 0); // page 1 is fine
+
+    // Within the size limit, but no compression gives 196 MB from so few bytes: refused
+    // before the picture's memory is taken.
+    const std::vector<std::pair<std::string, Bytes>> tooSmall{
+        {"claims.png", PngHeader(14000, 14000)},
+        {"claims.tif", TiffFile(
+                           1,
+                           [](int) {
+                               return std::array<uint32_t, 2>{14000, 14000};
+                           },
+                           [](int) { return -1; })},
+    };
+    for (const auto& [name, bytes] : tooSmall) {
+        SCOPED_TRACE(name);
+        ExpectRefused(lisomat::LoadGrayPicturePage(Write(name, bytes).c_str(), 0, nullptr));
+    }
 }
 
 TEST_F(ResourceBounds, TiffPagesAreCountedOnceAndFoundDirectly) {
@@ -251,6 +268,45 @@ TEST_F(ResourceBounds, TiffPagesAreCountedOnceAndFoundDirectly) {
         EXPECT_GE(pages, 1);
         EXPECT_LE(pages, 5);
     }
+}
+
+// A document's pages are found once when it is opened: reading 10,000 pages one after
+// another costs each page its own decoding (the file read and its pages counted again for
+// every page took 1,511 s). Pages come as their directories say in any order, which shows
+// that the bytes changed to decode one page are restored after it.
+TEST_F(ResourceBounds, DocumentPagesAreFoundOnceAndReadInAnyOrder) {
+    constexpr int kPages = 10000;
+    const auto widthOfPage = [](int k) { return std::array<uint32_t, 2>{uint32_t(k % 8 + 1), 8}; };
+    const std::string many =
+        Write("many.tif",
+              TiffFile(kPages, widthOfPage, [](int k) { return k + 1 < kPages ? k + 1 : -1; }));
+    int pages = 0;
+    const lisomat::HDOCUMENT document = lisomat::OpenPictureDocument(many.c_str(), &pages);
+    ASSERT_NE(document, nullptr);
+    ASSERT_EQ(pages, kPages);
+    std::vector<int> order(kPages);
+    for (int page = 0; page < kPages; ++page)
+        order[size_t(page)] = page;
+    order.insert(order.end(), {kPages - 1, 3, 0, 3, kPages - 2});
+    for (const int page : order) {
+        const lisomat::IMG img = lisomat::LoadGrayDocumentPage(document, page);
+        ASSERT_EQ(img.Valid, 1) << page;
+        EXPECT_EQ(img.Width, page % 8 + 1) << page;
+        lisomat::DeleteImg(img);
+    }
+    for (const int missing : {-1, kPages})
+        ExpectRefused(lisomat::LoadGrayDocumentPage(document, missing));
+    lisomat::ClosePictureDocument(document);
+
+    // A chain longer than any reader numbers its directories is cut there.
+    constexpr int kEndless = 70000;
+    const std::string endless =
+        Write("endless.tif",
+              TiffFile(kEndless, widthOfPage, [](int k) { return k + 1 < kEndless ? k + 1 : -1; }));
+    lisomat::ClosePictureDocument(lisomat::OpenPictureDocument(endless.c_str(), &pages));
+    EXPECT_EQ(pages, 65535);
+    EXPECT_EQ(lisomat::OpenPictureDocument((folder / "missing.tif").c_str(), &pages), nullptr);
+    EXPECT_EQ(pages, 0);
 }
 
 TEST_F(ResourceBounds, GarbageUnderPictureExtensionsIsRefused) {

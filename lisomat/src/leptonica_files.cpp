@@ -98,13 +98,33 @@ struct PixRelease {
 };
 using PixHandle = std::unique_ptr<PIX, PixRelease>;
 
-// A page's claimed size against the limit, and an uncompressed page's against the bytes the
-// file has for its samples: checked before libtiff allocates for it.
-bool TiffPageAllowed(const TiffPage& page, size_t fileBytes) {
-    if (!PictureSizeAllowed(page.Width, page.Height))
-        return false;
+// Whether the file's bytes can hold the page its directory claims, by the least data its
+// compression spends on a picture: a directory claiming gigabytes over a few bytes is refused
+// before libtiff allocates for it. Schemes without such a bound (LZMA, Zstandard, JBIG ...)
+// are held to the size limit only.
+bool TiffPageFits(const TiffPage& page, size_t fileBytes) {
     const auto pixels = static_cast<uint64_t>(page.Width * page.Height);
-    return page.Compressed || pixels / 8 * std::max<uint64_t>(page.BitsPerPixel, 1) <= fileBytes;
+    const uint64_t bytes = pixels * std::max<uint64_t>(page.BitsPerPixel, 1) / 8;
+    switch (page.Compression) {
+    case 1: // every sample is in the file
+        return bytes <= fileBytes;
+    case 32773: // PackBits: two bytes repeat one byte at most 128 times
+        return bytes / 64 <= fileBytes;
+    case 5: // LZW: a code of 9 bits or more stands for at most 4096 bytes
+        return bytes / 3641 <= fileBytes;
+    case 8:
+    case 32946: // Deflate (RFC 1951): a 258-byte match costs at least 2 bits
+        return bytes / 1032 <= fileBytes;
+    case 6:
+    case 7: // JPEG: at least one bit for each 8 x 8 block
+        return pixels / 512 <= fileBytes;
+    case 2:
+    case 3:
+    case 4: // CCITT: at least one bit for each row
+        return static_cast<uint64_t>(page.Height) / 8 <= fileBytes;
+    default:
+        return true;
+    }
 }
 
 // A one-pixel 32-bit bitmap file whose pixel is blue 1, green 2, red 3.
@@ -177,6 +197,14 @@ IMG ImageFromPix(const Leptonica& l, PIX* pix, bool swapRedBlue) {
     return rows;
 }
 
+// Copies the decoded picture into the library's layout, its transparent pixels laid on white.
+IMG DecodedImage(const Leptonica& l, PixHandle decoded, bool swapRedBlue) {
+    const PixHandle pix = To32OnWhite(l, std::move(decoded));
+    if (!pix)
+        return IMG{};
+    return ImageFromPix(l, pix.get(), swapRedBlue);
+}
+
 } // namespace
 
 bool IsTiffFile(FileBytes bytes) {
@@ -200,35 +228,39 @@ bool LeptonicaSize(const char* path, PictureSize& size) {
     return true;
 }
 
-int LeptonicaPageCount(FileBytes bytes) {
-    return IsTiffFile(bytes) ? std::max(1, TiffPageCount(bytes)) : 1;
-}
-
-IMG DecodeWithLeptonica(FileBytes bytes, int page) {
+IMG DecodeWithLeptonica(FileBytes bytes) {
     const Leptonica* l = Bound();
     if (l == nullptr)
         return IMG{};
-    PixHandle decoded;
-    if (IsTiffFile(bytes)) {
-        const std::optional<TiffPage> found = FindTiffPage(bytes, page);
-        if (!found || !TiffPageAllowed(*found, bytes.size()))
-            return IMG{};
-        const std::vector<uint8_t> single = TiffOfOnePage(bytes, *found);
-        decoded.reset(l->ReadMemTiff(single.data(), single.size(), 0));
-    } else {
-        // The header is checked against the size limit before any pixel is decoded.
-        l_int32 format = 0, w = 0, h = 0, bps = 0, spp = 0, colormapped = 0;
-        if (page > 0 ||
-            l->ReadHeaderMem(bytes.data(), bytes.size(), &format, &w, &h, &bps, &spp,
-                             &colormapped) != 0 ||
-            !PictureSizeAllowed(w, h))
-            return IMG{};
-        decoded.reset(l->ReadMem(bytes.data(), bytes.size()));
-    }
-    const PixHandle pix = To32OnWhite(*l, std::move(decoded));
-    if (!pix)
+    // The header is checked against the size limit before any pixel is decoded.
+    l_int32 format = 0, w = 0, h = 0, bps = 0, spp = 0, colormapped = 0;
+    if (l->ReadHeaderMem(bytes.data(), bytes.size(), &format, &w, &h, &bps, &spp, &colormapped) !=
+            0 ||
+        !PictureSizeAllowed(w, h))
         return IMG{};
-    return ImageFromPix(*l, pix.get(), page == 0 && IsBmp32(bytes) && SwapsBmp32(*l));
+    PixHandle decoded(l->ReadMem(bytes.data(), bytes.size()));
+    return DecodedImage(*l, std::move(decoded), IsBmp32(bytes) && SwapsBmp32(*l));
+}
+
+IMG DecodeTiffPage(std::span<uint8_t> bytes, const TiffPage& page) {
+    const Leptonica* l = Bound();
+    if (l == nullptr || !PictureSizeAllowed(page.Width, page.Height) ||
+        !TiffPageFits(page, bytes.size()) || page.NextFieldOffset + 4 > bytes.size())
+        return IMG{};
+    const bool little = bytes[0] == 'I';
+    const auto put = [&](uint64_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + uint64_t(i)] = uint8_t(value >> (little ? 8 * i : 24 - 8 * i));
+    };
+    uint8_t firstField[4], nextField[4];
+    std::copy_n(bytes.begin() + 4, 4, firstField);
+    std::copy_n(bytes.begin() + std::ptrdiff_t(page.NextFieldOffset), 4, nextField);
+    put(4, page.DirectoryOffset);
+    put(page.NextFieldOffset, 0);
+    PixHandle decoded(l->ReadMemTiff(bytes.data(), bytes.size(), 0));
+    std::copy_n(nextField, 4, bytes.begin() + std::ptrdiff_t(page.NextFieldOffset));
+    std::copy_n(firstField, 4, bytes.begin() + 4);
+    return DecodedImage(*l, std::move(decoded), false);
 }
 
 } // namespace lisomat

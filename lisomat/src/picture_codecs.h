@@ -49,21 +49,24 @@ struct TiffPage {
     int64_t Width = 0;
     int64_t Height = 0;
     uint64_t BitsPerPixel = 0;
-    bool Compressed = false;
+    uint32_t Compression = 1; // TIFF 6.0 tag 259; 1 for none
 };
-// The number of pages of a TIFF file (0 for any other), and one page's directory (nothing
-// when the file has no such page).
-int TiffPageCount(FileBytes bytes);
-std::optional<TiffPage> FindTiffPage(FileBytes bytes, int page);
-// A copy of the file in which page is the first and only page: libtiff, asked for a later
-// page or a directory offset, walks every directory before it (quadratic over a document).
-std::vector<uint8_t> TiffOfOnePage(FileBytes bytes, const TiffPage& page);
+// Directory numbers are 16-bit in many TIFF readers; a longer chain is a damaged or hostile
+// file, whose further pages are not read.
+constexpr size_t kMaxTiffPages = 65535;
+// Where the directories of a TIFF file start, one for each page in order (none for any other
+// file), found by one walk over the chain.
+std::vector<uint32_t> TiffDirectories(FileBytes bytes);
+TiffPage DescribeTiffPage(FileBytes bytes, uint32_t directory);
 
 // Every other format through leptonica. False, or no Data, when leptonica is not installed.
 bool LeptonicaAvailable();
 bool LeptonicaSize(const char* path, PictureSize& size);
-int LeptonicaPageCount(FileBytes bytes); // 1 but for a multi-page TIFF
-IMG DecodeWithLeptonica(FileBytes bytes, int page);
+IMG DecodeWithLeptonica(FileBytes bytes);
+// One page of a TIFF file. The file's bytes are changed while the page is decoded, so that
+// libtiff finds it as the first and only page (asked for a later one, it reads every
+// directory before it), and restored before it returns.
+IMG DecodeTiffPage(std::span<uint8_t> bytes, const TiffPage& page);
 
 // A pixel of value over white at the given opacity, rounded as leptonica's uniform alpha
 // blend rounds, so that every decoder shows a transparent picture alike.

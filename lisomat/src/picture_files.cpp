@@ -8,6 +8,7 @@
 
 #include "image_layout.h"
 #include "lisomat.h"
+#include "lisomat_documents.h"
 #include "picture_codecs.h"
 #include "picture_limits.h"
 
@@ -20,77 +21,12 @@ struct FileClose {
 };
 using FileHandle = std::unique_ptr<std::FILE, FileClose>;
 
-std::optional<std::vector<uint8_t>> ReadWholeFile(const char* path) {
-    FileHandle file(std::fopen(path, "rb"));
-    if (!file || std::fseek(file.get(), 0, SEEK_END) != 0)
-        return std::nullopt;
-    const long size = std::ftell(file.get());
-    if (size <= 0 || size > kMaxPictureFileBytes || std::fseek(file.get(), 0, SEEK_SET) != 0)
-        return std::nullopt;
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
-        return std::nullopt;
-    return bytes;
-}
-
-// The gray levels of a 24-bit picture, which it takes over (and frees).
-IMG GrayFromColour(IMG colour) {
-    if (colour.Data == nullptr)
-        return IMG{};
-    IMG gray = NewImage(colour.Width, colour.Height, true);
-    if (gray.Data != nullptr)
-        for (int y = 0; y < colour.Height; ++y) {
-            const unsigned char* in = RowOf(colour, y);
-            unsigned char* out = RowOf(gray, y);
-            for (int x = 0; x < colour.Width; ++x)
-                out[x] = GrayLevelOf(in + 3 * x);
-            ClearRowPadding(gray, y);
-        }
-    FreePixels(colour.Data);
-    return gray;
-}
-
-// Page page (from 0) of the file's bytes, by the format its first bytes name: 24-bit, or
-// gray levels.
-IMG DecodePage(FileBytes bytes, int page, bool gray) {
-    if (IsPngFile(bytes))
-        return page == 0 ? DecodePng(bytes, gray) : IMG{};
-    if (IsJpegFile(bytes))
-        return page == 0 ? DecodeJpeg(bytes, gray) : IMG{};
-    IMG colour = DecodeWithLeptonica(bytes, page);
-    return gray ? GrayFromColour(colour) : colour;
-}
-
-// The decoded page of the file and the file's page count (0 when it cannot be read).
-IMG DecodeFilePage(const char* path, int page, int* pageCount, bool gray) {
-    if (pageCount != nullptr)
-        *pageCount = 0;
-    if (path == nullptr || *path == '\0' || page < 0)
-        return IMG{};
-    try {
-        const std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path);
-        if (!bytes)
-            return IMG{};
-        const bool ownDecoder = IsPngFile(*bytes) || IsJpegFile(*bytes);
-        const int pages = ownDecoder ? 1 : LeptonicaPageCount(*bytes);
-        if (pageCount != nullptr)
-            *pageCount = pages;
-        if (page >= pages)
-            return IMG{};
-        return DecodePage(*bytes, page, gray);
-    } catch (const std::bad_alloc&) {
-        return IMG{}; // a file too large for the memory left
-    }
-}
-
-HBITMAP BitmapFromImage(IMG rows) {
-    if (rows.Data == nullptr)
-        return nullptr;
-    HBITMAP bitmap =
-        new (std::nothrow) BITMAP_PICTURE{rows.Width, rows.Height, rows.LineBytes, rows.Data};
-    if (bitmap == nullptr)
-        FreePixels(rows.Data);
-    return bitmap;
+// The file's one page (or TIFF page page) and its page count, read through a document.
+template <class Load> auto LoadPage(const char* path, int page, int* pageCount, Load load) {
+    const HDOCUMENT document = OpenPictureDocument(path, pageCount);
+    auto picture = load(document, page);
+    ClosePictureDocument(document);
+    return picture;
 }
 
 // Width and height from the file's header; false when no decoder knows it.
@@ -110,13 +46,11 @@ bool ReadSize(const char* path, std::FILE* file, PictureSize& size) {
 } // namespace
 
 HBITMAP LoadPicturePage(const char* path, int page, int* pageCount) {
-    return BitmapFromImage(DecodeFilePage(path, page, pageCount, false));
+    return LoadPage(path, page, pageCount, LoadDocumentPage);
 }
 
 IMG LoadGrayPicturePage(const char* path, int page, int* pageCount) {
-    IMG gray = DecodeFilePage(path, page, pageCount, true);
-    gray.Valid = gray.Data != nullptr ? 1 : 0;
-    return gray;
+    return LoadPage(path, page, pageCount, LoadGrayDocumentPage);
 }
 
 HBITMAP LoadPictureFile(const char* path) {

@@ -93,6 +93,15 @@ void AskForSamples(png_structp png, png_infop info, bool gray) {
         png_set_gray_to_rgb(png);
 }
 
+// Whether the file can hold the picture its header claims. Its rows are deflated (RFC 1951),
+// which gives at most 1032 bytes for each byte (a 258-byte match costs at least two bits): a
+// header claiming gigabytes over a few hundred bytes is refused before the picture's memory
+// is taken and its rows are decoded from nothing.
+bool CanHoldPicture(const PngJob& job, png_uint_32 height) {
+    const uint64_t rowBytes = png_get_rowbytes(job.Png, job.Info); // as stored, before expansion
+    return (rowBytes + 1) * height / 1032 <= job.Size;
+}
+
 bool RunDecode(PngJob* job) {
     if (setjmp(png_jmpbuf(job->Png)) != 0)
         return false;
@@ -100,7 +109,7 @@ bool RunDecode(PngJob* job) {
     png_read_info(job->Png, job->Info);
     const png_uint_32 width = png_get_image_width(job->Png, job->Info);
     const png_uint_32 height = png_get_image_height(job->Png, job->Info);
-    if (!PictureSizeAllowed(width, height))
+    if (!PictureSizeAllowed(width, height) || !CanHoldPicture(*job, height))
         return false;
     AskForSamples(job->Png, job->Info, job->Gray);
     const int passes = png_set_interlace_handling(job->Png);

@@ -1,6 +1,6 @@
 // The pages of a TIFF file found by walking its directories (TIFF 6.0, section 2) without
-// decoding anything: counting them and checking a page's claimed size cost a few reads per
-// page, where libtiff reads every tag of every directory each time it seeks a page.
+// decoding anything: finding them costs two reads per page, once per file, where libtiff
+// reads every tag of every directory each time it seeks a page.
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -63,67 +63,38 @@ class TiffReader {
     bool little_;
 };
 
-// Walks the chain of directories, calling visit(offset, index) for each until it returns
-// false; a chain that loops back (found by a second walker at half speed) ends where it
-// would repeat. The number of directories visited.
-template <class Visit> int WalkDirectories(const TiffReader& tiff, Visit visit) {
-    std::optional<uint32_t> offset = tiff.U32(4), slow = offset;
-    int pages = 0;
-    while (offset && *offset != 0) {
-        if (!tiff.U16(*offset) || !visit(*offset, pages))
-            break;
-        ++pages;
-        offset = tiff.Next(*offset);
-        if (pages % 2 == 0)
-            slow = tiff.Next(*slow);
-        if (offset && slow && *offset == *slow && *offset != 0)
-            break;
-    }
-    return pages;
-}
-
 } // namespace
 
-int TiffPageCount(FileBytes bytes) {
+std::vector<uint32_t> TiffDirectories(FileBytes bytes) {
+    std::vector<uint32_t> directories;
     if (!IsTiffFile(bytes))
-        return 0;
-    return WalkDirectories(TiffReader(bytes), [](uint32_t, int) { return true; });
-}
-
-std::optional<TiffPage> FindTiffPage(FileBytes bytes, int page) {
-    if (!IsTiffFile(bytes) || page < 0)
-        return std::nullopt;
+        return directories;
+    // A chain that loops back (found by a second walker at half speed) ends where it would
+    // repeat; one that goes on is cut at kMaxTiffPages.
     const TiffReader tiff(bytes);
-    std::optional<TiffPage> found;
-    WalkDirectories(tiff, [&](uint32_t offset, int index) {
-        if (index < page)
-            return true;
-        TiffPage p;
-        p.DirectoryOffset = offset;
-        p.NextFieldOffset = offset + 2 + uint64_t(tiff.U16(offset).value_or(0)) * kEntryBytes;
-        p.Width = tiff.Tag(offset, kImageWidth, 0);
-        p.Height = tiff.Tag(offset, kImageLength, 0);
-        p.BitsPerPixel =
-            uint64_t(tiff.Tag(offset, kBitsPerSample, 1)) * tiff.Tag(offset, kSamplesPerPixel, 1);
-        p.Compressed = tiff.Tag(offset, kCompression, 1) != 1;
-        found = p;
-        return false;
-    });
-    return found;
+    std::optional<uint32_t> offset = tiff.U32(4), slow = offset;
+    while (offset && *offset != 0 && tiff.U16(*offset) && directories.size() < kMaxTiffPages) {
+        directories.push_back(*offset);
+        offset = tiff.Next(*offset);
+        if (directories.size() % 2 == 0)
+            slow = tiff.Next(*slow);
+        if (offset && slow && *offset == *slow)
+            break;
+    }
+    return directories;
 }
 
-std::vector<uint8_t> TiffOfOnePage(FileBytes bytes, const TiffPage& page) {
-    std::vector<uint8_t> single(bytes.begin(), bytes.end());
-    if (page.NextFieldOffset + 4 > single.size())
-        return {};
-    const bool little = single[0] == 'I';
-    const auto put = [&](uint64_t at, uint32_t value) {
-        for (int i = 0; i < 4; ++i)
-            single[at + uint64_t(i)] = uint8_t(value >> (little ? 8 * i : 24 - 8 * i));
-    };
-    put(4, page.DirectoryOffset);
-    put(page.NextFieldOffset, 0);
-    return single;
+TiffPage DescribeTiffPage(FileBytes bytes, uint32_t directory) {
+    const TiffReader tiff(bytes);
+    TiffPage p;
+    p.DirectoryOffset = directory;
+    p.NextFieldOffset = directory + 2 + uint64_t(tiff.U16(directory).value_or(0)) * kEntryBytes;
+    p.Width = tiff.Tag(directory, kImageWidth, 0);
+    p.Height = tiff.Tag(directory, kImageLength, 0);
+    p.BitsPerPixel =
+        uint64_t(tiff.Tag(directory, kBitsPerSample, 1)) * tiff.Tag(directory, kSamplesPerPixel, 1);
+    p.Compression = tiff.Tag(directory, kCompression, 1);
+    return p;
 }
 
 } // namespace lisomat

@@ -19,6 +19,7 @@ struct PngLayout {
     std::vector<png_color> palette = {};     // PNG_COLOR_TYPE_PALETTE
     std::vector<png_byte> paletteAlpha = {}; // tRNS of a palette
     bool grayTransparent = false;            // tRNS of a gray picture: level 0 is transparent
+    int compressionLevel = -1;               // zlib's 0..9; -1 libpng's default
 };
 
 // rows: top row first, samples as the layout packs them (16-bit ones big-endian).
@@ -52,6 +53,8 @@ inline std::vector<unsigned char> WritePngBytes(int width, int height, const Png
     png_color_16 transparentGray{};
     if (layout.grayTransparent)
         png_set_tRNS(png, info, nullptr, 0, &transparentGray);
+    if (layout.compressionLevel >= 0)
+        png_set_compression_level(png, layout.compressionLevel);
     png_set_rows(png, info, pointers.data());
     png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
     png_destroy_write_struct(&png, &info);

@@ -269,6 +269,29 @@ TEST(OpenGraphFile, BrokenOrHugeFilesGiveNoPicture) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), ""); // refusals are silent
 }
 
+// A file is refused when it is too small to hold the picture its header claims; the bound
+// must leave the most compressible picture there is, one level all over deflated at zlib's
+// best, a picture.
+TEST(OpenGraphFile, MostCompressedPngStillLoads) {
+    fixtures::TempFolder dir("lisomat_pictures");
+    constexpr int kSide = 4000;
+    fixtures::PngLayout layout;
+    layout.colourType = PNG_COLOR_TYPE_GRAY;
+    layout.compressionLevel = 9;
+    const auto png = fixtures::WritePngBytes(
+        kSide, kSide, layout,
+        std::vector<std::vector<unsigned char>>(kSide, std::vector<unsigned char>(kSide, 255)));
+    ASSERT_FALSE(png.empty());
+    // Near deflate's 1032:1 (rows of 4001 bytes end in a shorter match, which costs more).
+    EXPECT_GT(double(kSide) * kSide / double(png.size()), 700.0);
+    const std::string file = dir.Write("white.png", png);
+    IMG gray = LoadGrayPicturePage(file.c_str(), 0, nullptr);
+    ASSERT_EQ(gray.Valid, 1);
+    EXPECT_EQ(gray.Width, kSide);
+    EXPECT_EQ(gray.Data[size_t(gray.LineBytes) * (kSide - 1) + kSide - 1], 255);
+    DeleteImg(gray);
+}
+
 TEST(OpenGraphFile, DecodesCorpusPictures) {
     const std::string folder = std::string(TAVLIN_CORPUS_DIR) + "/datamatrix";
     ASSERT_TRUE(std::filesystem::exists(folder)) << "no corpus at " << folder;

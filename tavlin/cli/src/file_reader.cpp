@@ -26,6 +26,7 @@ double MillisecondsSince(Clock::time_point start) {
 
 void FileReader::Read(const std::string& path, const std::string& shownName, const PageSink& sink) {
     int pageCount = 1;
+    PictureDocument document; // opened once: every page is read from the same bytes
     for (int page = 0; page < pageCount; ++page) {
         const Clock::time_point start = Clock::now();
         FileOutcome outcome;
@@ -33,10 +34,12 @@ void FileReader::Read(const std::string& path, const std::string& shownName, con
         outcome.Message = setup_.NotReadText;
         try {
             std::string cause;
-            int pages = 0;
-            std::optional<LoadedPicture> picture = LoadPicture(path, page, pages, cause);
-            if (page == 0 && pages > 1)
-                pageCount = pages;
+            if (page == 0)
+                document = OpenPictureFile(path, pageCount, cause);
+            std::optional<LoadedPicture> picture;
+            if (document)
+                picture = LoadPicture(document, path, page, cause);
+            pageCount = std::max(pageCount, 1);
             outcome.Page = pageCount > 1 ? page + 1 : 0;
             if (picture) {
                 ReadPicture(*picture, outcome);

@@ -41,9 +41,9 @@ std::string WhyNotLoaded(const std::string& path) {
 
 } // namespace
 
-LoadedPicture::LoadedPicture(std::string path, int page, int orientation, std::vector<uint8_t> gray,
-                             int width, int height)
-    : path_(std::move(path)), page_(page), orientation_(orientation) {
+LoadedPicture::LoadedPicture(PictureDocument document, int page, int orientation,
+                             std::vector<uint8_t> gray, int width, int height)
+    : document_(std::move(document)), page_(page), orientation_(orientation) {
     gray_ = OrientedGray(std::move(gray), width, height, orientation);
     width_ = width;
     height_ = height;
@@ -52,8 +52,7 @@ LoadedPicture::LoadedPicture(std::string path, int page, int orientation, std::v
 const Picture24& LoadedPicture::Colour() {
     if (!colour_) {
         colour_.emplace();
-        int pages = 0;
-        lisomat::HBITMAP bitmap = lisomat::LoadPicturePage(path_.c_str(), page_, &pages);
+        lisomat::HBITMAP bitmap = lisomat::LoadDocumentPage(document_.get(), page_);
         if (bitmap != nullptr) {
             *colour_ = Oriented(Picture24::FromBitmap(*bitmap), orientation_);
             lisomat::DeletePictureFile(bitmap);
@@ -62,13 +61,22 @@ const Picture24& LoadedPicture::Colour() {
     return *colour_;
 }
 
-std::optional<LoadedPicture> LoadPicture(const std::string& path, int page, int& pageCount,
-                                         std::string& cause) {
+PictureDocument OpenPictureFile(const std::string& path, int& pageCount, std::string& cause) {
     pageCount = 0;
-    cause = page == 0 ? OpenFailure(path) : std::string();
+    cause = OpenFailure(path);
     if (!cause.empty())
-        return std::nullopt;
-    lisomat::IMG gray = lisomat::LoadGrayPicturePage(path.c_str(), page, &pageCount);
+        return nullptr;
+    PictureDocument document(lisomat::OpenPictureDocument(path.c_str(), &pageCount),
+                             lisomat::ClosePictureDocument);
+    if (!document)
+        cause = WhyNotLoaded(path);
+    return document;
+}
+
+std::optional<LoadedPicture> LoadPicture(const PictureDocument& document, const std::string& path,
+                                         int page, std::string& cause) {
+    cause.clear();
+    lisomat::IMG gray = lisomat::LoadGrayDocumentPage(document.get(), page);
     if (gray.Valid != 1 || gray.Data == nullptr || gray.Width <= 0 || gray.Height <= 0) {
         lisomat::DeleteImg(gray);
         cause = page == 0 ? WhyNotLoaded(path) : "the page cannot be loaded";
@@ -78,7 +86,8 @@ std::optional<LoadedPicture> LoadPicture(const std::string& path, int page, int&
     const int width = gray.Width, height = gray.Height;
     lisomat::DeleteImg(gray);
     // A photograph shows as the camera was held: corners then match what the user sees.
-    return LoadedPicture(path, page, ExifOrientationOfFile(path), std::move(levels), width, height);
+    return LoadedPicture(document, page, ExifOrientationOfFile(path), std::move(levels), width,
+                         height);
 }
 
 } // namespace tavlin::cli

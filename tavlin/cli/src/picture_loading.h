@@ -2,13 +2,19 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "lisomat_documents.h"
 #include "tavlin/picture.h"
 
 namespace tavlin::cli {
+
+// A picture file opened for reading its pages: read and its pages found once, shared by the
+// pages loaded from it.
+using PictureDocument = std::shared_ptr<lisomat::PICTURE_DOCUMENT>;
 
 // A picture file as loaded. A module reading every symbol takes only its gray levels, which
 // the image library decodes straight from the file; the 24-bit picture the other modules take
@@ -17,8 +23,8 @@ namespace tavlin::cli {
 class LoadedPicture {
   public:
     // gray: the stored picture's levels, top row first; orientation: its EXIF orientation.
-    LoadedPicture(std::string path, int page, int orientation, std::vector<uint8_t> gray, int width,
-                  int height);
+    LoadedPicture(PictureDocument document, int page, int orientation, std::vector<uint8_t> gray,
+                  int width, int height);
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -29,7 +35,7 @@ class LoadedPicture {
     const Picture24& Colour();
 
   private:
-    std::string path_;
+    PictureDocument document_;
     int page_ = 0;
     int orientation_ = 1;
     std::vector<uint8_t> gray_;
@@ -37,10 +43,13 @@ class LoadedPicture {
     std::optional<Picture24> colour_;
 };
 
-// Page page (0 first; only a multi-page TIFF has more) of a file, and the file's page count
-// (0 when it cannot be read); nothing, with the cause, when the file cannot be opened or the
-// page is not a picture the image library can decode.
-std::optional<LoadedPicture> LoadPicture(const std::string& path, int page, int& pageCount,
-                                         std::string& cause);
+// The file at path opened, and its page count (only a multi-page TIFF has more than one);
+// null, with the cause, when the file cannot be opened or read.
+PictureDocument OpenPictureFile(const std::string& path, int& pageCount, std::string& cause);
+
+// Page page (0 first) of a file opened from path; nothing, with the cause, when the page is
+// not a picture the image library can decode.
+std::optional<LoadedPicture> LoadPicture(const PictureDocument& document, const std::string& path,
+                                         int page, std::string& cause);
 
 } // namespace tavlin::cli

@@ -128,19 +128,23 @@ TEST(CliLoading, GrayAndColourShowThePictureTurnedAlike) {
     ASSERT_TRUE(tavlin::SaveBitmapFile(file, stored));
     int pages = 0;
     std::string cause;
-    const std::optional<LoadedPicture> upright = LoadPicture(file, 0, pages, cause);
-    ASSERT_TRUE(upright.has_value()) << cause;
+    const PictureDocument document = OpenPictureFile(file, pages, cause);
+    ASSERT_TRUE(document) << cause;
     EXPECT_EQ(pages, 1);
+    const std::optional<LoadedPicture> upright = LoadPicture(document, file, 0, cause);
+    ASSERT_TRUE(upright.has_value()) << cause;
     EXPECT_EQ(upright->Gray(), tavlin::GrayTopDown(stored));
     for (const int orientation : {1, 3, 6, 8}) {
-        LoadedPicture loaded(file, 0, orientation, upright->Gray(), 5, 3);
+        LoadedPicture loaded(document, 0, orientation, upright->Gray(), 5, 3);
         const tavlin::Picture24 shown = tavlin::Oriented(stored, orientation);
         ASSERT_EQ(loaded.Width(), shown.Width) << orientation;
         ASSERT_EQ(loaded.Height(), shown.Height) << orientation;
         EXPECT_EQ(loaded.Gray(), tavlin::GrayTopDown(shown)) << orientation;
         EXPECT_EQ(loaded.Colour().Bits, shown.Bits) << orientation;
     }
-    EXPECT_FALSE(LoadPicture((dir.Path() / "missing.png").string(), 0, pages, cause));
+    EXPECT_FALSE(OpenPictureFile((dir.Path() / "missing.png").string(), pages, cause));
+    EXPECT_FALSE(cause.empty());
+    EXPECT_FALSE(LoadPicture(document, file, 1, cause)); // a page the file lacks
     EXPECT_FALSE(cause.empty());
 }
 
