@@ -1,5 +1,6 @@
 #include "batch_input.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,25 +55,24 @@ bool AddFolder(const std::string& folder, std::vector<BatchFile>& files, std::st
     return true;
 }
 
-} // namespace
-
-StdinPicture::~StdinPicture() {
-    if (!path_.empty())
-        unlink(path_.c_str());
+// A file for the picture, open for reading and writing, that no folder names: a nameless
+// file where the file system offers one, else a fresh name removed at once.
+int NamelessFile(std::string& cause) {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string folder = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+    int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_EXCL, 0600);
+    if (fd >= 0)
+        return fd;
+    std::string pattern = folder + "/tavlin-cli-stdin-XXXXXX";
+    fd = mkstemp(pattern.data());
+    if (fd < 0)
+        cause = "standard input cannot be stored: " + std::string(std::strerror(errno));
+    else
+        unlink(pattern.c_str());
+    return fd;
 }
 
-std::optional<std::string> StdinPicture::Store(std::string& cause) {
-    if (!path_.empty())
-        return path_;
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/tavlin-cli-stdin-XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) {
-        cause = "standard input cannot be stored: " + std::string(std::strerror(errno));
-        return std::nullopt;
-    }
-    path_ = pattern;
+bool CopyStandardInput(int fd, std::string& cause) {
     std::vector<char> chunk(1 << 16);
     for (;;) {
         const ssize_t got = read(STDIN_FILENO, chunk.data(), chunk.size());
@@ -80,24 +80,40 @@ std::optional<std::string> StdinPicture::Store(std::string& cause) {
             continue;
         if (got < 0) {
             cause = "standard input cannot be read: " + std::string(std::strerror(errno));
-            close(fd);
-            return std::nullopt;
+            return false;
         }
         if (got == 0)
-            break;
+            return true;
         for (ssize_t done = 0; done < got;) {
             const ssize_t written = write(fd, chunk.data() + done, static_cast<size_t>(got - done));
             if (written < 0 && errno == EINTR)
                 continue;
             if (written <= 0) {
                 cause = "standard input cannot be stored: " + std::string(std::strerror(errno));
-                close(fd);
-                return std::nullopt;
+                return false;
             }
             done += written;
         }
     }
-    close(fd);
+}
+
+} // namespace
+
+StdinPicture::~StdinPicture() {
+    if (fd_ >= 0)
+        close(fd_);
+}
+
+std::optional<std::string> StdinPicture::Store(std::string& cause) {
+    if (!path_.empty())
+        return path_;
+    fd_ = NamelessFile(cause);
+    if (fd_ < 0)
+        return std::nullopt;
+    if (!CopyStandardInput(fd_, cause))
+        return std::nullopt;
+    // Opened anew by this name, in this process and in the workers forked from it.
+    path_ = "/proc/self/fd/" + std::to_string(fd_);
     return path_;
 }
 

@@ -12,7 +12,9 @@
 namespace tavlin::cli {
 
 // Holds a picture read from standard input in a file of its own while the batch runs, so
-// that any worker can open it; removes the file at the end.
+// that any worker can open it. The file has no name in any folder (it is removed as soon as
+// it is made), so that nothing is left behind however the program ends: a time-out, a crash,
+// a signal or SIGKILL. It is opened through the descriptor the program and its workers hold.
 class StdinPicture {
   public:
     StdinPicture() = default;
@@ -24,6 +26,7 @@ class StdinPicture {
     std::optional<std::string> Store(std::string& cause);
 
   private:
+    int fd_ = -1;
     std::string path_;
 };
 

@@ -25,14 +25,15 @@ FileOutcome LostPage(const BatchFile& file, std::size_t pagesDone, TaskEnd end, 
 // One file read in this process: nothing is left to go on with should the reading die, so a
 // worker process would only cost its fork. The guard keeps the lost page's report ready.
 void ReadGuarded(const BatchFile& file, FileReader& reader, const ReadingSetup& setup,
-                 int timeoutMs, const OutcomeSink& sink, const LastWordsFor& lastWords) {
-    SignalGuard guard(timeoutMs);
+                 const SupervisorOptions& limits, const OutcomeSink& sink,
+                 const LastWordsFor& lastWords) {
+    SignalGuard guard(limits.TimeoutMs, limits.TaskTimeoutMs);
     std::size_t pagesDone = 0;
     // Told ahead of time: a page that overruns is stopped once the limit has passed; how long a
     // page that crashed took is not known then.
     const auto lost = [&](TaskEnd end) {
-        return LostPage(file, pagesDone, end, end == TaskEnd::TimedOut ? timeoutMs : 0.0, setup,
-                        reader.Modules());
+        return LostPage(file, pagesDone, end, end == TaskEnd::TimedOut ? guard.PieceLimitMs() : 0.0,
+                        setup, reader.Modules());
     };
     const auto prepare = [&] {
         guard.SetLastWords(lastWords(lost(TaskEnd::Crashed)), lastWords(lost(TaskEnd::TimedOut)));
@@ -57,7 +58,7 @@ void ReadFiles(const std::vector<BatchFile>& files, FileReader& reader, const Re
                const SupervisorOptions& options, const OutcomeSink& sink,
                const LastWordsFor& lastWords) {
     if (files.size() == 1) {
-        ReadGuarded(files.front(), reader, setup, options.TimeoutMs, sink, lastWords);
+        ReadGuarded(files.front(), reader, setup, options, sink, lastWords);
         return;
     }
     const TaskRunner runner = [&](std::size_t index, const FrameSender& send) {

@@ -179,6 +179,10 @@ bool ReadingOption(ArgumentWalk& walk, ReadingOptions& options, std::string& err
         std::optional<int> timeout;
         SetParsed(walk, timeout, intIn(0, kMaxTimeoutMs), "milliseconds, 0 for no limit", error);
         options.TimeoutMs = timeout.value_or(options.TimeoutMs);
+    } else if (name == "--file-timeout-ms") {
+        std::optional<int> timeout;
+        SetParsed(walk, timeout, intIn(0, kMaxTimeoutMs), "milliseconds, 0 for no limit", error);
+        options.FileTimeoutMs = timeout.value_or(options.FileTimeoutMs);
     } else if (name == "--files-from") {
         if (auto value = walk.Value(error))
             options.FilesFrom = *value;

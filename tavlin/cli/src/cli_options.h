@@ -25,6 +25,7 @@ struct ReadingOptions {
     bool Raw = false;
     int Jobs = 0;                         // 0: one per processor
     int TimeoutMs = 10000;                // per picture (and per page); 0: no limit
+    int FileTimeoutMs = 600000;           // per file, all its pages; 0: no limit
     std::vector<std::string> Files;       // "-": a picture on standard input
     std::optional<std::string> FilesFrom; // a list of paths, one a line; "-": standard input
     std::vector<std::string> Recursive;   // folders whose pictures are read, subfolders too

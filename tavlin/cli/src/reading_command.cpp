@@ -152,7 +152,8 @@ int RunReadingCommand(const CommandLine& line) {
         words.Status = StatusAfter(status, lost);
         return words;
     };
-    ReadFiles(*files, reader, setup, {JobCount(given, files->size()), given.TimeoutMs}, print,
+    ReadFiles(*files, reader, setup,
+              {JobCount(given, files->size()), given.TimeoutMs, given.FileTimeoutMs}, print,
               lastWords);
     return status;
 }

@@ -50,6 +50,9 @@ constexpr const char* kReadingOptions =
                       keep the order of the files
   --timeout-ms N      time limit of one picture (one page): its reading is stopped and
                       it is reported timed out, code -11 (default 10000; 0 no limit)
+  --file-timeout-ms N time limit of one file, all its pages: the page being read when
+                      it ends is reported timed out, and the pages after it are not
+                      read (default 600000; 0 no limit)
   --files-from FILE   also read the pictures listed in FILE, one path a line (- for
                       standard input)
   -r, --recursive DIR also read every picture in DIR and its subfolders (by extension:

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <leptonica/allheaders.h>
 
+#include <csignal>
 #include <regex>
+#include <thread>
 
 #include "cli_test_support.h"
 #include "test_support/corpus.h"
@@ -262,6 +264,152 @@ TEST(CliBatch, ALoneFileLostToACrashAnExitOrTheTimeLimitIsReportedAsInABatch) {
     EXPECT_EQ((*lines[0])["text"].String(), "W10x8");
     EXPECT_EQ((*lines[1])["result"].Number(), -10);
     EXPECT_EQ((*lines[1])["page"].Number(), 2);
+}
+
+// A lone file's page stopped at the time limit while the picture library decodes it, before
+// any module has it, is reported like any other (its report once went nowhere).
+TEST(CliBatch, APageStoppedWhileItIsDecodedIsReported) {
+    const UnrulyWorkDir work;
+    const std::string tiff = work.Path() + "/wide-page-2.tif";
+    PIX* small = pixCreate(10, 8, 8);
+    pixSetAll(small);
+    ASSERT_EQ(pixWriteTiff(tiff.c_str(), small, IFF_TIFF_ZIP, "w"), 0);
+    pixDestroy(&small);
+    PIX* wide = pixCreate(46000, 4000, 1); // blank: a few kilobytes of G4, seconds to decode
+    ASSERT_EQ(pixWriteTiff(tiff.c_str(), wide, IFF_TIFF_G4, "a"), 0);
+    pixDestroy(&wide);
+    const RunResult run = RunUnruly(work, {"--timeout-ms", "300", tiff});
+    EXPECT_EQ(run.Status, 1);
+    const auto lines = JsonLines(run);
+    ASSERT_EQ(lines.size(), 2u) << run.Out;
+    ASSERT_TRUE(lines[0] && lines[1]);
+    EXPECT_EQ((*lines[0])["text"].String(), "W10x8");
+    EXPECT_EQ((*lines[1])["page"].Number(), 2);
+    EXPECT_EQ((*lines[1])["result"].Number(), -11);
+    EXPECT_NE(run.Err.find(tiff + " (page 2): not read: The reading took longer"),
+              std::string::npos)
+        << run.Err;
+}
+
+// The page limit starts again with every page; the file's limit does not, so that a
+// document of many quick pages cannot run on without end. The page in hand when it ends is
+// reported timed out, alone as in a batch, and no page after it is read.
+TEST(CliBatch, ADocumentOfManyPagesIsStoppedAtTheFileLimit) {
+    const UnrulyWorkDir work;
+    const std::string tiff = work.Path() + "/slow-pages.tif";
+    constexpr int kPages = 20, kSlowWidth = 29; // 50 ms each: a second in all
+    const char* mode = "w";
+    for (int page = 0; page < kPages; ++page) {
+        PIX* pix = pixCreate(kSlowWidth, 8, 8);
+        pixSetAll(pix);
+        ASSERT_EQ(pixWriteTiff(tiff.c_str(), pix, IFF_TIFF_ZIP, mode), 0);
+        pixDestroy(&pix);
+        mode = "a";
+    }
+    const std::string fine = work.Picture(11);
+    for (const bool alone : {true, false}) {
+        std::vector<std::string> args{"--timeout-ms", "5000", "--file-timeout-ms", "400"};
+        if (!alone)
+            args.insert(args.end(), {"--jobs", "1", fine});
+        args.push_back(tiff);
+        const RunResult run = RunUnruly(work, args);
+        EXPECT_EQ(run.Status, 1) << run.Err;
+        auto lines = JsonLines(run);
+        if (!alone) {
+            ASSERT_FALSE(lines.empty());
+            ASSERT_TRUE(lines.front().has_value());
+            EXPECT_EQ((*lines.front())["text"].String(), "W11x8");
+            lines.erase(lines.begin());
+        }
+        ASSERT_GE(lines.size(), 2u) << run.Out;
+        ASSERT_LT(lines.size(), std::size_t(kPages)) << run.Out;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            ASSERT_TRUE(lines[i].has_value());
+            EXPECT_EQ((*lines[i])["page"].Number(), double(i + 1));
+            if (i + 1 < lines.size()) {
+                EXPECT_EQ((*lines[i])["text"].String(), "W29x8");
+            }
+        }
+        const Json& lost = *lines.back();
+        EXPECT_EQ(lost["result"].Number(), -11);
+        EXPECT_EQ(lost["message"].String(), "The reading took longer than the time limit");
+        EXPECT_LE(lost["ms"].Number(), 400.0);
+        EXPECT_NE(run.Err.find("(page " + std::to_string(lines.size()) +
+                               "): not read: The reading took longer"),
+                  std::string::npos)
+            << run.Err;
+    }
+}
+
+namespace {
+
+// The number of entries in folder.
+std::ptrdiff_t EntriesIn(const std::string& folder) {
+    return std::distance(fs::directory_iterator(folder), fs::directory_iterator{});
+}
+
+// Starts tavlin-cli with standard input from the file at input and its outputs discarded.
+pid_t StartCli(std::vector<std::string> args, const std::string& input) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    args.insert(args.begin(), kCli);
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    if (posix_spawn(&child, kCli.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+        child = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return child;
+}
+
+} // namespace
+
+// A picture on standard input is held in a file that no folder names, so that nothing is
+// left in the temporary folder however the reading ends: read, timed out, crashed, or the
+// program killed by a signal while it reads.
+TEST(CliBatch, APictureOnStandardInputLeavesNoFileBehind) {
+    const UnrulyWorkDir work;
+    const TempDir tmp;
+    const std::optional<std::string> previous =
+        std::getenv("TMPDIR") != nullptr ? std::optional<std::string>(std::getenv("TMPDIR"))
+                                         : std::nullopt;
+    setenv("TMPDIR", tmp.Path().c_str(), 1);
+    const std::string fine = work.Picture(11);
+    for (const auto& [width, result] : {std::pair{11, 0}, {17, -11}, {13, -10}}) {
+        const std::string picture = ReadFile(work.Picture(width));
+        for (const bool alone : {true, false}) {
+            std::vector<std::string> args{"--timeout-ms", "300"};
+            if (!alone)
+                args.insert(args.end(), {"--jobs", "1", fine});
+            args.push_back("-");
+            const auto lines = JsonLines(RunUnruly(work, args, picture));
+            ASSERT_FALSE(lines.empty());
+            ASSERT_TRUE(lines.back().has_value());
+            EXPECT_EQ((*lines.back())["file"].String(), "-");
+            EXPECT_EQ((*lines.back())["result"].Number(), result) << width;
+            EXPECT_EQ(EntriesIn(tmp.Path()), 0) << width << (alone ? " alone" : " in a batch");
+        }
+    }
+    const std::string hang = work.Picture(17);
+    for (const int signal : {SIGTERM, SIGINT, SIGKILL}) {
+        const pid_t child =
+            StartCli({"recognize", "--workdir", work.Path(), "--timeout-ms", "0", "-"}, hang);
+        ASSERT_GT(child, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_EQ(EntriesIn(tmp.Path()), 0) << "while it reads";
+        kill(child, signal);
+        waitpid(child, nullptr, 0);
+        EXPECT_EQ(EntriesIn(tmp.Path()), 0) << "after signal " << signal;
+    }
+    if (previous)
+        setenv("TMPDIR", previous->c_str(), 1);
+    else
+        unsetenv("TMPDIR");
 }
 
 #if TAVLIN_HEAVY_TESTS

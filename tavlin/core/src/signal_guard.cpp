@@ -3,6 +3,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <iterator>
@@ -74,7 +75,9 @@ class TimerSignalHeld {
 
 } // namespace
 
-SignalGuard::SignalGuard(int timeoutMs) : timeoutMs_(timeoutMs > 0 ? timeoutMs : 0) {
+SignalGuard::SignalGuard(int timeoutMs, int totalTimeoutMs)
+    : timeoutMs_(std::max(0, timeoutMs)), totalTimeoutMs_(std::max(0, totalTimeoutMs)),
+      start_(std::chrono::steady_clock::now()) {
     if (guarding)
         throw std::logic_error("a signal guard is active already");
     guarding = true;
@@ -116,9 +119,20 @@ void SignalGuard::SetLastWords(const LastWords& crashed, const LastWords& timedO
     timedOutWords = timedOut;
 }
 
+int SignalGuard::PieceLimitMs() const {
+    if (totalTimeoutMs_ == 0)
+        return timeoutMs_;
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - start_)
+                           .count();
+    // At least a millisecond: a timer of 0 would never fire.
+    const int left = static_cast<int>(std::max<long long>(1, totalTimeoutMs_ - spent));
+    return timeoutMs_ > 0 ? std::min(timeoutMs_, left) : left;
+}
+
 void SignalGuard::RestartClock() {
-    if (timeoutMs_ > 0)
-        SetTimer(timeoutMs_);
+    if (const int limit = PieceLimitMs(); limit > 0)
+        SetTimer(limit);
 }
 
 } // namespace tavlin

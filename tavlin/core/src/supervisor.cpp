@@ -109,7 +109,8 @@ struct Worker {
     bool Busy = false;
     std::size_t Index = 0; // the task it runs while busy
     Clock::time_point Deadline{};
-    Clock::time_point PieceStart{}; // when the task started or last sent a frame
+    Clock::time_point TaskDeadline{}; // when the whole task overruns its limit
+    Clock::time_point PieceStart{};   // when the task started or last sent a frame
     std::vector<std::string> Frames;
 };
 
@@ -117,8 +118,9 @@ class Pool {
   public:
     Pool(std::size_t taskCount, const SupervisorOptions& options, const TaskRunner& runner,
          const ReportSink& sink)
-        : taskCount_(taskCount), timeout_(std::max(0, options.TimeoutMs)), runner_(runner),
-          sink_(sink), slots_(taskCount),
+        : taskCount_(taskCount), timeout_(std::max(0, options.TimeoutMs)),
+          taskTimeout_(std::max(0, options.TaskTimeoutMs)), runner_(runner), sink_(sink),
+          slots_(taskCount),
           workers_(std::clamp<std::size_t>(static_cast<std::size_t>(std::max(1, options.Jobs)), 1,
                                            taskCount)) {}
 
@@ -204,13 +206,18 @@ class Pool {
         }
         worker.Busy = true;
         worker.Index = next_++;
+        worker.TaskDeadline = DeadlineFromNow(taskTimeout_);
         Arm(worker);
+    }
+
+    static Clock::time_point DeadlineFromNow(int milliseconds) {
+        return milliseconds > 0 ? Clock::now() + std::chrono::milliseconds(milliseconds)
+                                : Clock::time_point::max();
     }
 
     void Arm(Worker& worker) const {
         worker.PieceStart = Clock::now();
-        worker.Deadline = timeout_ > 0 ? Clock::now() + std::chrono::milliseconds(timeout_)
-                                       : Clock::time_point::max();
+        worker.Deadline = std::min(DeadlineFromNow(timeout_), worker.TaskDeadline);
     }
 
     // The task in hand ends without its own end marker; a fresh worker takes the next task.
@@ -295,6 +302,7 @@ class Pool {
 
     std::size_t taskCount_;
     int timeout_;
+    int taskTimeout_;
     const TaskRunner& runner_;
     const ReportSink& sink_;
     std::vector<std::optional<TaskReport>> slots_;

@@ -9,6 +9,7 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <string>
 
 namespace tavlin {
@@ -29,19 +30,26 @@ struct LastWords {
 // the previous handlers come back when it ends.
 class SignalGuard {
   public:
-    // timeoutMs: wall-clock limit from now and from each RestartClock; 0 for none.
-    explicit SignalGuard(int timeoutMs);
+    // timeoutMs: wall-clock limit from now and from each RestartClock; totalTimeoutMs: limit
+    // of all the work from now, however often the clock restarts; 0 for none.
+    explicit SignalGuard(int timeoutMs, int totalTimeoutMs = 0);
     ~SignalGuard();
     SignalGuard(const SignalGuard&) = delete;
     SignalGuard& operator=(const SignalGuard&) = delete;
 
     // The words for the work from now on (set at least once before the work starts).
     void SetLastWords(const LastWords& crashed, const LastWords& timedOut);
-    // The time limit counts again from now (after each piece of work reported).
+    // The time limit counts again from now (after each piece of work reported), within what
+    // is left of the total.
     void RestartClock();
+    // The milliseconds a piece of work started now may take (0: no limit): the time limit, or
+    // less when the total ends first.
+    int PieceLimitMs() const;
 
   private:
     int timeoutMs_;
+    int totalTimeoutMs_;
+    std::chrono::steady_clock::time_point start_;
     stack_t ownStack_{};
     stack_t previousStack_{};
     struct sigaction previous_[7]{};

@@ -18,6 +18,9 @@ inline constexpr int kTimedOutResult = -11;
 struct SupervisorOptions {
     int Jobs = 1;      // worker processes at once (at least 1)
     int TimeoutMs = 0; // limit per task and per frame a task sends; 0: no limit
+    // Limit of a whole task, however many frames it sends (a document of thousands of quick
+    // pages); 0: no limit.
+    int TaskTimeoutMs = 0;
 };
 
 enum class TaskEnd {
