@@ -204,10 +204,17 @@ std::optional<std::array<POINT, 4>> OutlineQuad(const COMPONENT& region) {
     }
     if (b == a && d == c)
         return std::nullopt;
-    // A lone L is a triangle: its missing fourth corner completes the parallelogram.
-    if (b == a)
+    // A lone L is a triangle whose hypotenuse is cut by the legs' width: the outer corners of
+    // the finder's two end modules lie a module's width off the diagonal, against the whole
+    // symbol's width for the L's corner. Taken for a corner, such a point leaves a side one
+    // module long that a large module makes long enough to pass for a leg of the L. A side
+    // that reaches less than half as far from the diagonal as the other is no corner: the
+    // missing fourth completes the parallelogram. (A whole symbol's region misses only its
+    // light corner module and reaches nearly as far on both sides.)
+    constexpr double kFlatSide = 0.5;
+    if (farB < kFlatSide * farD)
         return std::array<POINT, 4>{hull[a], hull[c] + hull[a] - hull[d], hull[c], hull[d]};
-    if (d == c)
+    if (farD < kFlatSide * farB)
         return std::array<POINT, 4>{hull[a], hull[b], hull[c], hull[a] + hull[c] - hull[b]};
     return std::array<POINT, 4>{hull[a], hull[b], hull[c], hull[d]};
 }
