@@ -21,6 +21,11 @@ SymbolText TextForSymbol(std::string_view utf8, int eci) {
     }
     if (eci < 0) {
         if (auto latin1 = ConvertCharset(utf8, "UTF-8", "ISO-8859-1")) {
+            // Readers show bytes without a designator as UTF-8 when they form it (many
+            // writers put UTF-8 there): ISO/IEC 8859-1 bytes that happen to, "Ã©" for one,
+            // would read back as another text. Those say what they are.
+            if (*latin1 != utf8 && IsUtf8(*latin1))
+                text.Eci = kEciLatin1;
             text.Bytes = std::move(*latin1);
         } else {
             text.Bytes = utf8;

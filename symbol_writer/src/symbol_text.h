@@ -6,6 +6,7 @@
 
 namespace symbol_writer {
 
+inline constexpr int kEciLatin1 = 3;
 inline constexpr int kEciUtf8 = 26;
 
 struct SymbolText {
@@ -15,7 +16,8 @@ struct SymbolText {
 };
 
 // UTF-8 text to symbol bytes. eci < 0: ISO/IEC 8859-1 bytes without a designator when every
-// character fits (the symbologies' default character set), else the UTF-8 bytes under ECI 26.
+// character fits (the symbologies' default character set), under ECI 3 when those bytes
+// would also read as UTF-8, else the UTF-8 bytes under ECI 26.
 // eci >= 0: the text converted to that designator's character set and written under it.
 SymbolText TextForSymbol(std::string_view utf8, int eci);
 

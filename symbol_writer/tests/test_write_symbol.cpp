@@ -42,6 +42,8 @@ TEST(WriteSymbol, DataIsPreparedByTheTextRules) {
          "Gr\xFC\xDF"
          "e",
          -1},
+        {"ISO 8859-1 bytes that would read as other UTF-8 under ECI 3", Text("\xC3\x83\xC2\xA9"),
+         "\xC3\xA9", 3},
         {"text beyond ISO 8859-1 as UTF-8 under ECI 26", Text("\xE6\xBC\xA2"), "\xE6\xBC\xA2", 26},
         {"raw bytes unchanged, NUL included", raw, std::string("a\0\xff", 3), -1},
         {"text in the asked ECI's character set", cyrillic, "\xB6", 7},

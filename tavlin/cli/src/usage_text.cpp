@@ -90,7 +90,8 @@ constexpr const char* kEncode =
 
 Draws TEXT (- reads standard input) as a Data Matrix or Aztec symbol and writes it as PNG,
 BMP or SVG, chosen by OUT's extension. TEXT is UTF-8: it is written as ISO 8859-1 when every
-character fits, otherwise as UTF-8 under ECI 26, so that readers show the same characters.
+character fits (under ECI 3 when those bytes would also read as UTF-8), otherwise as UTF-8
+under ECI 26, so that readers show the same characters.
 By default the module that writes module matrices encodes (fewest codewords, 8 pixels a
 module, 2 modules of quiet zone: read back by this program, ZXingReader and dmtxread).
 
