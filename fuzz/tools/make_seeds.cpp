@@ -1,6 +1,7 @@
 // Writes the fuzz targets' seed inputs: rendered Data Matrix and Aztec symbols in the picture
-// input layout of fuzz_support.h, small picture and DF files, key files, codeword streams and
-// encoder requests. Usage: fuzz_make_seeds <seeds folder>
+// input layout of fuzz_support.h, small picture and DF files, key files, codeword streams,
+// encoder requests, drawing sizes and encode's standard input. Usage: fuzz_make_seeds <seeds
+// folder>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -187,6 +188,55 @@ void EncodeRequests() {
     WriteSeed("encode", "base256", Bytes{5, 30, 4, 0x80, 0xfe, 'x', 0x01});
 }
 
+// The layout of fuzz_drawing_sizes.cpp: rows and columns less one, module size, quiet zone and
+// dpi as big-endian signed 16-bit numbers, module tenths of a millimetre, format, module bits.
+Bytes DrawingRequest(int rows, int columns, int16_t module, int16_t quiet, int16_t dpi,
+                     uint8_t tenthsMm, uint8_t format) {
+    Bytes b{uint8_t(rows - 1), uint8_t(columns - 1)};
+    for (const int16_t value : {module, quiet, dpi}) {
+        b.push_back(uint8_t(uint16_t(value) >> 8));
+        b.push_back(uint8_t(value));
+    }
+    b.insert(b.end(), {tenthsMm, format});
+    for (int i = 0; i < 64; ++i)
+        b.push_back(uint8_t(i * 37 + 11));
+    return b;
+}
+
+void DrawingSizes() {
+    WriteSeed("drawing_sizes", "small_png", DrawingRequest(10, 10, 4, 2, 0, 0, 0));
+    WriteSeed("drawing_sizes", "wide_thin_bmp", DrawingRequest(1, 255, 100, 0, 300, 0, 1));
+    WriteSeed("drawing_sizes", "wide_quiet_bmp", DrawingRequest(1, 200, 100, 30, 0, 0, 1));
+    WriteSeed("drawing_sizes", "largest_refused_svg", DrawingRequest(144, 144, 100, 100, 0, 0, 2));
+    WriteSeed("drawing_sizes", "bad_module_size", DrawingRequest(12, 12, -1, 2, 0, 0, 0));
+    WriteSeed("drawing_sizes", "bad_quiet_zone", DrawingRequest(12, 12, 8, 101, 0, 0, 0));
+    WriteSeed("drawing_sizes", "svg_mm", DrawingRequest(26, 64, 4, 1, 600, 5, 2));
+    WriteSeed("drawing_sizes", "negative_mm", DrawingRequest(8, 18, 4, 2, 0, 255, 2));
+    WriteSeed("drawing_sizes", "dpi_out_of_range", DrawingRequest(16, 16, 4, 2, -300, 0, 0));
+}
+
+// The layout of fuzz_encode_stdin.cpp: an options byte (1 --raw, 2 Aztec), then the input.
+void EncodeInputs() {
+    const auto input = [](uint8_t options, const std::string& text) {
+        Bytes b{options};
+        b.insert(b.end(), text.begin(), text.end());
+        return b;
+    };
+    WriteSeed("encode_stdin", "hello_dm", input(0, "Hello, tavlin!"));
+    WriteSeed("encode_stdin", "hello_aztec", input(2, "Hello, tavlin!"));
+    WriteSeed("encode_stdin", "utf8_eci",
+              input(0, "Gr\xc3\xbc\xc3\x9f"
+                       "e \xe2\x82\xac \xe2\x9c\x93"));
+    WriteSeed("encode_stdin", "invalid_utf8",
+              input(0, "ab\xed\xa0\x80"
+                       "cd"));
+    WriteSeed("encode_stdin", "overlong", input(0, "\xc0\xaf"));
+    WriteSeed("encode_stdin", "raw_nul", input(1, std::string("A\0B\xff", 4)));
+    WriteSeed("encode_stdin", "digits_at_limit", input(0, std::string(8192, '7')));
+    WriteSeed("encode_stdin", "one_past_limit", input(0, std::string(8193, '7')));
+    WriteSeed("encode_stdin", "empty", input(0, ""));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -203,5 +253,7 @@ int main(int argc, char** argv) {
     Codewords();
     SymbolMatrices();
     EncodeRequests();
+    DrawingSizes();
+    EncodeInputs();
     return 0;
 }

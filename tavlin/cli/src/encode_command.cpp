@@ -11,6 +11,7 @@
 #include "tavlin/symbol_writing.h"
 #include "tavlin/text_encoding.h"
 #include "tavlin/workflows.h"
+#include "text_input.h"
 #include "write_symbol.h"
 
 namespace tavlin::cli {
@@ -22,44 +23,26 @@ namespace {
 constexpr int kDefaultModulePixels = 8;
 constexpr int kDefaultQuietZone = 2;
 
-// Standard input, read no further than one byte past the longest text a symbol may hold:
-// an endless or huge input is refused at once, not after encoding all of it.
-std::optional<std::string> ReadStandardInput() {
-    std::string text;
-    char chunk[4096];
-    while (text.size() <= kMaxTextBytes) {
-        const std::size_t want = std::min(sizeof chunk, kMaxTextBytes + 1 - text.size());
-        const std::size_t got = std::fread(chunk, 1, want, stdin);
-        text.append(chunk, got);
-        if (got < want) {
-            if (std::ferror(stdin) == 0)
-                return text;
-            PrintError("standard input cannot be read");
-            return std::nullopt;
-        }
-    }
-    PrintError(CheckTextLength(text.size()));
-    return std::nullopt;
-}
-
 // Without --raw the text must be UTF-8: false, with the first bad byte and its offset
 // printed, when it is not.
 bool CheckUtf8(const EncodeOptions& given, const std::string& text) {
-    const std::size_t invalid = InvalidUtf8Offset(text);
-    if (given.Raw || invalid == text.size())
+    const std::string problem = given.Raw ? std::string() : Utf8Problem(text);
+    if (problem.empty())
         return true;
-    char byte[8];
-    std::snprintf(byte, sizeof byte, "%02X", static_cast<unsigned char>(text[invalid]));
-    PrintError("the text is not valid UTF-8: byte " + std::string(byte) + " at offset " +
-               std::to_string(invalid) + " (--raw writes bytes as they are)");
+    PrintError(problem + " (--raw writes bytes as they are)");
     return false;
 }
 
 // The text operand, or standard input for "-"; nothing when it cannot be had or is too long
 // for any symbol (the reason printed).
 std::optional<std::string> TextToEncode(const EncodeOptions& given) {
-    if (given.Text == "-")
-        return ReadStandardInput();
+    if (given.Text == "-") {
+        std::string cause;
+        std::optional<std::string> text = ReadBoundedText(stdin, cause);
+        if (!text)
+            PrintError(cause);
+        return text;
+    }
     const std::string tooLong = CheckTextLength(given.Text.size());
     if (!tooLong.empty()) {
         PrintError(tooLong);
