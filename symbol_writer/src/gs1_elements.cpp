@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -12,6 +13,10 @@ namespace symbol_writer {
 namespace {
 
 enum class Charset { Numeric, Alphanumeric };
+
+// How an element's data holds a date YYMMDD: not at all, or in its first six digits, where
+// some elements write the day 00 for "the whole month" and others must name a day.
+enum class DateKind { None, DayOrWholeMonth, Day };
 
 // One family of application identifiers: those that begin with Prefix and have AiDigits
 // digits in all. Data of MinLength..MaxLength characters; Check: the data ends in a GS1
@@ -23,37 +28,90 @@ struct AI_RULE {
     int MaxLength;
     Charset Set;
     bool Check;
+    DateKind Date = DateKind::None;
+    const char* Title = nullptr; // the element's data title, where a message needs it
 };
 
 constexpr Charset N = Charset::Numeric;
 constexpr Charset X = Charset::Alphanumeric;
+constexpr DateKind YYMMD0 = DateKind::DayOrWholeMonth;
+constexpr DateKind YYMMDD = DateKind::Day;
 
 // Longest prefix first where families overlap (e.g. "8001" before "80").
 constexpr AI_RULE kRules[] = {
-    {"00", 2, 18, 18, N, true},   {"01", 2, 14, 14, N, true},    {"02", 2, 14, 14, N, true},
-    {"03", 2, 14, 14, N, false},  {"04", 2, 16, 16, N, false},   {"10", 2, 1, 20, X, false},
-    {"11", 2, 6, 6, N, false},    {"12", 2, 6, 6, N, false},     {"13", 2, 6, 6, N, false},
-    {"15", 2, 6, 6, N, false},    {"16", 2, 6, 6, N, false},     {"17", 2, 6, 6, N, false},
-    {"20", 2, 2, 2, N, false},    {"21", 2, 1, 20, X, false},    {"22", 2, 1, 20, X, false},
-    {"235", 3, 1, 28, X, false},  {"240", 3, 1, 30, X, false},   {"241", 3, 1, 30, X, false},
-    {"242", 3, 1, 6, N, false},   {"243", 3, 1, 20, X, false},   {"250", 3, 1, 30, X, false},
-    {"251", 3, 1, 30, X, false},  {"253", 3, 14, 30, X, false},  {"254", 3, 1, 20, X, false},
-    {"255", 3, 14, 25, N, false}, {"30", 2, 1, 8, N, false},     {"31", 4, 6, 6, N, false},
-    {"32", 4, 6, 6, N, false},    {"33", 4, 6, 6, N, false},     {"34", 4, 6, 6, N, false},
-    {"35", 4, 6, 6, N, false},    {"36", 4, 6, 6, N, false},     {"37", 2, 1, 8, N, false},
-    {"390", 4, 1, 15, N, false},  {"391", 4, 4, 18, N, false},   {"392", 4, 1, 15, N, false},
-    {"393", 4, 4, 18, N, false},  {"394", 4, 4, 4, N, false},    {"395", 4, 6, 6, N, false},
-    {"400", 3, 1, 30, X, false},  {"401", 3, 1, 30, X, false},   {"402", 3, 17, 17, N, true},
-    {"403", 3, 1, 30, X, false},  {"41", 3, 13, 13, N, true},    {"420", 3, 1, 20, X, false},
-    {"421", 3, 4, 12, X, false},  {"422", 3, 3, 3, N, false},    {"423", 3, 4, 15, N, false},
-    {"424", 3, 3, 3, N, false},   {"425", 3, 4, 15, N, false},   {"426", 3, 3, 3, N, false},
-    {"427", 3, 1, 3, X, false},   {"7001", 4, 13, 13, N, false}, {"70", 4, 1, 30, X, false},
-    {"71", 3, 1, 20, X, false},   {"72", 4, 1, 30, X, false},    {"8001", 4, 14, 14, N, false},
-    {"8005", 4, 6, 6, N, false},  {"8006", 4, 18, 18, N, false}, {"8017", 4, 18, 18, N, true},
-    {"8018", 4, 18, 18, N, true}, {"8026", 4, 18, 18, N, false}, {"80", 4, 1, 50, X, false},
-    {"81", 4, 1, 70, X, false},   {"82", 4, 1, 70, X, false},    {"90", 2, 1, 30, X, false},
-    {"91", 2, 1, 90, X, false},   {"92", 2, 1, 90, X, false},    {"93", 2, 1, 90, X, false},
-    {"94", 2, 1, 90, X, false},   {"95", 2, 1, 90, X, false},    {"96", 2, 1, 90, X, false},
+    {"00", 2, 18, 18, N, true},
+    {"01", 2, 14, 14, N, true},
+    {"02", 2, 14, 14, N, true},
+    {"03", 2, 14, 14, N, false},
+    {"04", 2, 16, 16, N, false},
+    {"10", 2, 1, 20, X, false},
+    {"11", 2, 6, 6, N, false, YYMMD0, "PROD DATE"},
+    {"12", 2, 6, 6, N, false, YYMMD0, "DUE DATE"},
+    {"13", 2, 6, 6, N, false, YYMMD0, "PACK DATE"},
+    {"15", 2, 6, 6, N, false, YYMMD0, "BEST BEFORE"},
+    {"16", 2, 6, 6, N, false, YYMMD0, "SELL BY"},
+    {"17", 2, 6, 6, N, false, YYMMD0, "USE BY OR EXPIRY"},
+    {"20", 2, 2, 2, N, false},
+    {"21", 2, 1, 20, X, false},
+    {"22", 2, 1, 20, X, false},
+    {"235", 3, 1, 28, X, false},
+    {"240", 3, 1, 30, X, false},
+    {"241", 3, 1, 30, X, false},
+    {"242", 3, 1, 6, N, false},
+    {"243", 3, 1, 20, X, false},
+    {"250", 3, 1, 30, X, false},
+    {"251", 3, 1, 30, X, false},
+    {"253", 3, 14, 30, X, false},
+    {"254", 3, 1, 20, X, false},
+    {"255", 3, 14, 25, N, false},
+    {"30", 2, 1, 8, N, false},
+    {"31", 4, 6, 6, N, false},
+    {"32", 4, 6, 6, N, false},
+    {"33", 4, 6, 6, N, false},
+    {"34", 4, 6, 6, N, false},
+    {"35", 4, 6, 6, N, false},
+    {"36", 4, 6, 6, N, false},
+    {"37", 2, 1, 8, N, false},
+    {"390", 4, 1, 15, N, false},
+    {"391", 4, 4, 18, N, false},
+    {"392", 4, 1, 15, N, false},
+    {"393", 4, 4, 18, N, false},
+    {"394", 4, 4, 4, N, false},
+    {"395", 4, 6, 6, N, false},
+    {"400", 3, 1, 30, X, false},
+    {"401", 3, 1, 30, X, false},
+    {"402", 3, 17, 17, N, true},
+    {"403", 3, 1, 30, X, false},
+    {"41", 3, 13, 13, N, true},
+    {"420", 3, 1, 20, X, false},
+    {"421", 3, 4, 12, X, false},
+    {"422", 3, 3, 3, N, false},
+    {"423", 3, 4, 15, N, false},
+    {"424", 3, 3, 3, N, false},
+    {"425", 3, 4, 15, N, false},
+    {"426", 3, 3, 3, N, false},
+    {"427", 3, 1, 3, X, false},
+    {"7001", 4, 13, 13, N, false},
+    {"7006", 4, 6, 6, N, false, YYMMDD, "FIRST FREEZE DATE"},
+    {"70", 4, 1, 30, X, false},
+    {"71", 3, 1, 20, X, false},
+    {"72", 4, 1, 30, X, false},
+    {"8001", 4, 14, 14, N, false},
+    {"8005", 4, 6, 6, N, false},
+    {"8006", 4, 18, 18, N, false},
+    {"8017", 4, 18, 18, N, true},
+    {"8018", 4, 18, 18, N, true},
+    {"8026", 4, 18, 18, N, false},
+    {"80", 4, 1, 50, X, false},
+    {"81", 4, 1, 70, X, false},
+    {"82", 4, 1, 70, X, false},
+    {"90", 2, 1, 30, X, false},
+    {"91", 2, 1, 90, X, false},
+    {"92", 2, 1, 90, X, false},
+    {"93", 2, 1, 90, X, false},
+    {"94", 2, 1, 90, X, false},
+    {"95", 2, 1, 90, X, false},
+    {"96", 2, 1, 90, X, false},
 };
 // 97..99 share the rule of 91..96.
 constexpr AI_RULE kCompanyInternal{"9", 2, 1, 90, X, false};
@@ -82,10 +140,12 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// GS1 AI encodable character set 82 (GS1 standard, figure 7.11-1).
+// GS1 AI encodable character set 82 (GS1 standard, figure 7.11-1). A view, not strchr,
+// which would find NUL as the list's terminator.
 bool InSet82(char c) {
+    constexpr std::string_view kPunctuation = "!\"%&'()*+,-./:;<=>?_";
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || IsDigit(c) ||
-           std::strchr("!\"%&'()*+,-./:;<=>?_", c) != nullptr;
+           kPunctuation.find(c) != std::string_view::npos;
 }
 
 // The GS1 check digit: weights 3 and 1 alternating from the digit before it, modulo 10.
@@ -103,40 +163,76 @@ std::string Named(std::string_view ai, const std::string& what) {
     return "GS1 element (" + std::string(ai) + "): " + what;
 }
 
-// Checks one element's data against its rule; empty when it is valid.
-std::string CheckData(std::string_view ai, const AI_RULE& rule, std::string_view data) {
+std::string CheckLength(std::string_view ai, const AI_RULE& rule, std::string_view data) {
     const int length = static_cast<int>(data.size());
-    if (length < rule.MinLength || length > rule.MaxLength) {
-        const std::string expected =
-            rule.MinLength == rule.MaxLength
-                ? std::to_string(rule.MinLength)
-                : std::to_string(rule.MinLength) + " to " + std::to_string(rule.MaxLength);
-        return Named(ai, expected + " characters expected, " + std::to_string(length) + " given");
-    }
+    if (length >= rule.MinLength && length <= rule.MaxLength)
+        return {};
+    const std::string expected =
+        rule.MinLength == rule.MaxLength
+            ? std::to_string(rule.MinLength)
+            : std::to_string(rule.MinLength) + " to " + std::to_string(rule.MaxLength);
+    return Named(ai, expected + " characters expected, " + std::to_string(length) + " given");
+}
+
+// A refused character as the message shows it: itself when printable, else its byte value,
+// so that a control character never reaches the message as it is.
+std::string Shown(char c) {
+    const auto byte = static_cast<uint8_t>(c);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned>(byte));
+    if (byte < 32 || byte == 127)
+        return std::string("control character ") + hex;
+    if (byte > 127)
+        return std::string("byte ") + hex;
+    return "character '" + std::string(1, c) + "'";
+}
+
+std::string CheckCharacters(std::string_view ai, const AI_RULE& rule, std::string_view data) {
     for (char c : data) {
-        if (rule.Set == Charset::Numeric ? !IsDigit(c) : !InSet82(c)) {
-            const std::string shown = c >= 32 && c < 127
-                                          ? std::string(1, c)
-                                          : "byte " + std::to_string(static_cast<uint8_t>(c));
-            return Named(
-                ai, std::string(rule.Set == Charset::Numeric ? "digits only, " : "character ") +
-                        "'" + shown + "' is not allowed");
-        }
-    }
-    if (rule.Check) {
-        const char expected = CheckDigitOf(data.substr(0, data.size() - 1));
-        if (data.back() != expected)
-            return Named(ai, std::string("check digit is ") + data.back() + ", " + expected +
-                                 " expected");
-    }
-    // Dates YYMMDD (11 to 17): a month of 01..12 and a day of 00..31 (00: the month's end).
-    if (ai.size() == 2 && ai[0] == '1' && ai[1] != '0' && ai[1] != '4' && length == 6) {
-        const int month = (data[2] - '0') * 10 + (data[3] - '0');
-        const int day = (data[4] - '0') * 10 + (data[5] - '0');
-        if (month < 1 || month > 12 || day > 31)
-            return Named(ai, "not a date YYMMDD: " + std::string(data));
+        if (rule.Set == Charset::Numeric ? !IsDigit(c) : !InSet82(c))
+            return Named(ai, std::string(rule.Set == Charset::Numeric ? "digits only, " : "") +
+                                 Shown(c) + " is not allowed");
     }
     return {};
+}
+
+int DaysInMonth(int year, int month) {
+    static constexpr std::array<int, 12> kDays{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    // YY stands for a year within about fifty years of today, where every year divisible by
+    // 4 is a leap year.
+    return month == 2 && year % 4 == 0 ? 29 : kDays[static_cast<size_t>(month - 1)];
+}
+
+// The date YYMMDD that begins a date element's data (digits only by now).
+std::string CheckDate(std::string_view ai, const AI_RULE& rule, std::string_view data) {
+    if (rule.Date == DateKind::None || data.size() < 6)
+        return {};
+    const auto twoDigits = [&](size_t at) { return (data[at] - '0') * 10 + (data[at + 1] - '0'); };
+    const int year = twoDigits(0), month = twoDigits(2), day = twoDigits(4);
+    const std::string named = "GS1 element (" + std::string(ai) + ") " + rule.Title + ": " +
+                              std::string(data.substr(0, 6));
+    if (month < 1 || month > 12)
+        return named + " is not a date YYMMDD, there is no month " + std::to_string(month);
+    if (day == 0 && rule.Date == DateKind::DayOrWholeMonth)
+        return {}; // the whole month
+    if (day < 1 || day > DaysInMonth(year, month))
+        return named + " is not a date YYMMDD, month " + std::to_string(month) + " has no day " +
+               std::to_string(day);
+    return {};
+}
+
+// Checks one element's data against its rule; empty when it is valid.
+std::string CheckData(std::string_view ai, const AI_RULE& rule, std::string_view data) {
+    std::string error = CheckLength(ai, rule, data);
+    if (error.empty())
+        error = CheckCharacters(ai, rule, data);
+    if (error.empty() && rule.Check) {
+        const char expected = CheckDigitOf(data.substr(0, data.size() - 1));
+        if (data.back() != expected)
+            error = Named(ai, std::string("check digit is ") + data.back() + ", " + expected +
+                                  " expected");
+    }
+    return error.empty() ? CheckDate(ai, rule, data) : error;
 }
 
 struct Element {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "gs1_elements.h"
 
 using symbol_writer::ParseGs1;
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -38,6 +40,10 @@ TEST(Gs1Elements, PrintedAndRawFormsGiveTheElementString) {
                                   "21A(B)C"}, // '(' in data
         {"(414)5412345000013(8200)http://a.b/c", "4145412345000013"
                                                  "8200http://a.b/c"},
+        // Dates: a leap day, and the day 00 (the whole month) where the element allows it.
+        {"(17)240229", "17240229"},
+        {"(11)250200", "11250200"},
+        {"(7006)251231", "7006251231"},
     };
     for (const Good& c : cases) {
         const auto parsed = ParseGs1(c.input);
@@ -47,8 +53,8 @@ TEST(Gs1Elements, PrintedAndRawFormsGiveTheElementString) {
 }
 
 struct Bad {
-    const char* input;
-    const char* named; // the message must contain this
+    std::string_view input; // may hold NUL
+    const char* named;      // the message must contain this
 };
 
 TEST(Gs1Elements, MalformedElementsAreNamed) {
@@ -57,7 +63,21 @@ TEST(Gs1Elements, MalformedElementsAreNamed) {
         {"(00)106141411234567890", "(00): check digit"},
         {"(01)0950110153000", "(01): 14 characters expected, 13 given"},
         {"(17)14070", "(17): 6 characters expected"},
-        {"(17)141304", "(17): not a date"},
+        {"(17)141304", "(17) USE BY OR EXPIRY: 141304 is not a date YYMMDD, there is no month 13"},
+        {"(17)140231", "(17) USE BY OR EXPIRY: 140231 is not a date YYMMDD, month 2 has no day 31"},
+        {"(15)230229", "(15) BEST BEFORE: 230229 is not a date"}, // not a leap year
+        {"(11)250431", "(11) PROD DATE: 250431 is not a date"},
+        {"(13)250132", "(13) PACK DATE: 250132 is not a date"},
+        {"(7006)250200", "(7006) FIRST FREEZE DATE: 250200 is not a date"}, // needs a day
+        {"(16)250031", "(16) SELL BY: 250031 is not a date YYMMDD, there is no month 0"},
+        {"(10)AB\0CD"sv, "(10): control character 0x00 is not allowed"},
+        {"10AB\0CD"sv, "(10): control character 0x00 is not allowed"},
+        {"(21)A\tB", "(21): control character 0x09 is not allowed"},
+        {"(21)A\x7f", "(21): control character 0x7F is not allowed"},
+        {"(10)\xc3\xa9", "(10): byte 0xC3 is not allowed"},
+        {"(01)0950110153\0"
+         "003"sv,
+         "(01): digits only, control character 0x00"},
         {"(10)AB#123", "(10): character '#' is not allowed"},
         {"(10)"
          "123456789012345678901",
