@@ -13,6 +13,7 @@
 #include "result_wire.h"
 #include "runtime.h"
 #include "tavlin/direct_call.h"
+#include "tavlin/picture_load_failure.h"
 #include "tavlin/prepare_image.h"
 #include "tavlin/reading_output.h"
 #include "tavlin/recognize_all.h"
@@ -217,6 +218,12 @@ std::vector<uint8_t> GrayOfFile(const std::string& path, int& width, int& height
     return levels;
 }
 
+// The picture library's cause of the thread's last failed load, after the file's name.
+ReadResult NotLoaded(const std::string& path) {
+    return Failure(kUnreadableFile,
+                   "cannot load the picture file " + path + ": " + LastPictureLoadCause());
+}
+
 ReadResult ReadFileInProcess(const std::string& path, const ReadOptions& options) {
     // A module reading every symbol takes gray levels only: the file decodes straight to them.
     const Runtime& runtime = detail::TheRuntime();
@@ -225,12 +232,12 @@ ReadResult ReadFileInProcess(const std::string& path, const ReadOptions& options
         int width = 0, height = 0;
         const std::vector<uint8_t> gray = GrayOfFile(path, width, height);
         if (gray.empty())
-            return Failure(kUnreadableFile, "cannot load the picture file " + path);
+            return NotLoaded(path);
         return ReadGray(gray, width, height, nullptr, options);
     }
     lisomat::HBITMAP bitmap = lisomat::LoadPictureFile(path.c_str());
     if (bitmap == nullptr)
-        return Failure(kUnreadableFile, "cannot load the picture file " + path);
+        return NotLoaded(path);
     const std::unique_ptr<lisomat::BITMAP_PICTURE, void (*)(lisomat::HBITMAP)> owned(
         bitmap, lisomat::DeletePictureFile);
     const Picture24 picture = Picture24::FromBitmap(*owned);

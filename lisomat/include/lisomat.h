@@ -124,7 +124,8 @@ LISOMAT_API IMG Transform1(IMG src); // consumes src
 // Picture files
 // ---------------------------------------------------------------------------------------
 
-// Pictures larger than 200 megapixels, and files larger than 1 GiB, are refused.
+// Pictures larger than 200 megapixels or a million pixels a side, and files larger than
+// 1 GiB, are refused.
 // OpenDF reads top-down files (negative height) and stores them bottom row first like all
 // others; it refuses a negative width. SaveDF returns 1 also for an invalid picture or a
 // failed write.
@@ -148,6 +149,31 @@ LISOMAT_API void DeletePictureFile(HBITMAP bitmap); // accepts null
 // limits above (width and height set), 1 it is no picture file the decoder knows, 2 the
 // picture or the file is too large (width and height set when the header told them).
 LISOMAT_API int CheckPictureFile(const char* path, int* width, int* height);
+
+// Why the calling thread's last OpenGraphFile, LoadPictureFile, LoadPicturePage or
+// LoadGrayPicturePage gave no picture (Cause kPictureLoaded after one that gave a picture).
+enum PictureLoadCause : int32_t {
+    kPictureLoaded = 0,
+    kPictureCannotOpen = 1,     // SystemError: the errno of opening or reading the file
+    kPictureNotRegularFile = 2, // a folder, a FIFO, a device: never opened for reading
+    kPictureEmptyFile = 3,      // no bytes at all
+    kPictureFileTooLarge = 4,   // FileBytes above LimitFileBytes
+    kPictureTooLarge = 5,       // Width x Height, as the header claims, above LimitPixels
+    kPictureUnknownFormat = 6,  // no decoder knows the file's first bytes
+    kPictureUndecodable = 7,    // Format named, but its data cannot be decoded
+    kPictureNoSuchPage = 8,     // Pages: the pages the file has
+    kPictureOutOfMemory = 9,
+};
+struct PICTURE_LOAD_FAILURE {
+    int32_t Cause = kPictureLoaded;
+    int32_t SystemError = 0;
+    int64_t Width = 0, Height = 0;
+    int32_t Pages = 0;
+    int64_t FileBytes = 0;
+    int64_t LimitPixels = 0, LimitSide = 0, LimitFileBytes = 0;
+    const char* Format = ""; // "PNG", "TIFF" ... when the first bytes name one; a static text
+};
+LISOMAT_API PICTURE_LOAD_FAILURE LastPictureLoadFailure();
 
 // ---------------------------------------------------------------------------------------
 // Binarisation, morphology and border marking

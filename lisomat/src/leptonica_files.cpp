@@ -228,6 +228,18 @@ bool LeptonicaSize(const char* path, PictureSize& size) {
     return true;
 }
 
+bool LeptonicaSizeOfBytes(FileBytes bytes, PictureSize& size) {
+    const Leptonica* l = Bound();
+    if (l == nullptr)
+        return false;
+    l_int32 format = 0, w = 0, h = 0, bps = 0, spp = 0, colormapped = 0;
+    if (l->ReadHeaderMem(bytes.data(), bytes.size(), &format, &w, &h, &bps, &spp, &colormapped) !=
+        0)
+        return false;
+    size = {w, h};
+    return true;
+}
+
 IMG DecodeWithLeptonica(FileBytes bytes) {
     const Leptonica* l = Bound();
     if (l == nullptr)

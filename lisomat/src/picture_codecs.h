@@ -31,6 +31,11 @@ bool IsPngFile(FileBytes bytes);
 bool IsJpegFile(FileBytes bytes);
 // TIFF 6.0, section 2: "II" or "MM", then 42 in that byte order.
 bool IsTiffFile(FileBytes bytes);
+// A bitmap file whose pixels are laid out by channel masks (compression 3 or 6), which
+// leptonica does not read.
+bool IsBitfieldsBmp(FileBytes bytes);
+bool ReadBitfieldsBmpSize(FileBytes bytes, PictureSize& size);
+IMG DecodeBitfieldsBmp(FileBytes bytes);
 
 // Sizes from the headers of files opened at their first byte; false when unreadable.
 bool ReadPngSize(std::FILE* file, PictureSize& size);
@@ -62,6 +67,7 @@ TiffPage DescribeTiffPage(FileBytes bytes, uint32_t directory);
 // Every other format through leptonica. False, or no Data, when leptonica is not installed.
 bool LeptonicaAvailable();
 bool LeptonicaSize(const char* path, PictureSize& size);
+bool LeptonicaSizeOfBytes(FileBytes bytes, PictureSize& size);
 IMG DecodeWithLeptonica(FileBytes bytes);
 // One page of a TIFF file. The file's bytes are changed while the page is decoded, so that
 // libtiff finds it as the first and only page (asked for a later one, it reads every

@@ -1,6 +1,7 @@
 // Picture files held in memory while their pages are read: the file is read and its pages
 // found once, when it is opened, so that reading every page of a document of thousands costs
 // each page its own decoding only.
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -11,7 +12,9 @@
 #include "image_layout.h"
 #include "lisomat.h"
 #include "lisomat_documents.h"
+#include "load_failure.h"
 #include "picture_codecs.h"
+#include "picture_file_reading.h"
 #include "picture_limits.h"
 
 namespace lisomat {
@@ -24,24 +27,6 @@ struct PICTURE_DOCUMENT {
 };
 
 namespace {
-
-struct FileClose {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileClose>;
-
-std::optional<std::vector<uint8_t>> ReadWholeFile(const char* path) {
-    FileHandle file(std::fopen(path, "rb"));
-    if (!file || std::fseek(file.get(), 0, SEEK_END) != 0)
-        return std::nullopt;
-    const long size = std::ftell(file.get());
-    if (size <= 0 || size > kMaxPictureFileBytes || std::fseek(file.get(), 0, SEEK_SET) != 0)
-        return std::nullopt;
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
-        return std::nullopt;
-    return bytes;
-}
 
 // The gray levels of a 24-bit picture, which it takes over (and frees).
 IMG GrayFromColour(IMG colour) {
@@ -63,15 +48,15 @@ IMG GrayFromColour(IMG colour) {
 // Page page (from 0) of the document, by the format its first bytes name: 24-bit, or gray
 // levels.
 IMG DecodePage(PICTURE_DOCUMENT& document, int page, bool gray) {
-    if (page < 0 || page >= document.PageCount)
-        return IMG{};
     const FileBytes bytes(document.Bytes);
     if (IsPngFile(bytes))
         return DecodePng(bytes, gray);
     if (IsJpegFile(bytes))
         return DecodeJpeg(bytes, gray);
     IMG colour;
-    if (IsTiffFile(bytes)) {
+    if (IsBitfieldsBmp(bytes)) {
+        colour = DecodeBitfieldsBmp(bytes);
+    } else if (IsTiffFile(bytes)) {
         if (document.TiffDirectories.empty())
             return IMG{};
         const std::lock_guard<std::mutex> lock(document.Decoding);
@@ -83,11 +68,48 @@ IMG DecodePage(PICTURE_DOCUMENT& document, int page, bool gray) {
     return gray ? GrayFromColour(colour) : colour;
 }
 
+// The size the page's header claims; 0 x 0 when it tells none.
+std::pair<int64_t, int64_t> ClaimedSize(const PICTURE_DOCUMENT& document, int page) {
+    const FileBytes bytes(document.Bytes);
+    if (IsTiffFile(bytes) && size_t(page) < document.TiffDirectories.size()) {
+        const TiffPage described = DescribeTiffPage(bytes, document.TiffDirectories[size_t(page)]);
+        return {described.Width, described.Height};
+    }
+    PictureSize size;
+    if (IsPngFile(bytes) || IsJpegFile(bytes)) {
+        std::FILE* memory = fmemopen(const_cast<uint8_t*>(bytes.data()), bytes.size(), "rb");
+        const FileHandle file(memory);
+        if (!file ||
+            !(IsPngFile(bytes) ? ReadPngSize(file.get(), size) : ReadJpegSize(file.get(), size)))
+            size = PictureSize{};
+    } else if (!(IsBitfieldsBmp(bytes) ? ReadBitfieldsBmpSize(bytes, size)
+                                       : LeptonicaSizeOfBytes(bytes, size))) {
+        size = PictureSize{};
+    }
+    return {size.Width, size.Height};
+}
+
+// The page, or no Data with the cause noted.
+IMG DecodeNotedPage(PICTURE_DOCUMENT& document, int page, bool gray) {
+    ClearLoadFailure();
+    if (page < 0 || page >= document.PageCount) {
+        NoteNoSuchPage(document.PageCount);
+        return IMG{};
+    }
+    IMG img = DecodePage(document, page, gray);
+    if (img.Data == nullptr) {
+        const auto [width, height] = ClaimedSize(document, page);
+        NoteDecodeFailure(FileBytes(document.Bytes), width, height);
+    }
+    return img;
+}
+
 // A failed allocation (a file too large for the memory left) gives no picture.
 template <class Decode> auto Guarded(Decode decode) -> decltype(decode()) {
     try {
         return decode();
     } catch (const std::bad_alloc&) {
+        NoteLoadFailure(kPictureOutOfMemory);
         return {};
     }
 }
@@ -95,10 +117,13 @@ template <class Decode> auto Guarded(Decode decode) -> decltype(decode()) {
 } // namespace
 
 HDOCUMENT OpenPictureDocument(const char* path, int* pageCount) {
+    ClearLoadFailure();
     if (pageCount != nullptr)
         *pageCount = 0;
-    if (path == nullptr || *path == '\0')
+    if (path == nullptr || *path == '\0') {
+        NoteOpenFailure(ENOENT);
         return nullptr;
+    }
     return Guarded([&]() -> HDOCUMENT {
         std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path);
         if (!bytes)
@@ -116,7 +141,7 @@ HDOCUMENT OpenPictureDocument(const char* path, int* pageCount) {
 IMG LoadGrayDocumentPage(HDOCUMENT document, int page) {
     if (document == nullptr)
         return IMG{};
-    IMG gray = Guarded([&] { return DecodePage(*document, page, true); });
+    IMG gray = Guarded([&] { return DecodeNotedPage(*document, page, true); });
     gray.Valid = gray.Data != nullptr ? 1 : 0;
     return gray;
 }
@@ -124,7 +149,7 @@ IMG LoadGrayDocumentPage(HDOCUMENT document, int page) {
 HBITMAP LoadDocumentPage(HDOCUMENT document, int page) {
     if (document == nullptr)
         return nullptr;
-    const IMG rows = Guarded([&] { return DecodePage(*document, page, false); });
+    const IMG rows = Guarded([&] { return DecodeNotedPage(*document, page, false); });
     if (rows.Data == nullptr)
         return nullptr;
     HBITMAP bitmap =

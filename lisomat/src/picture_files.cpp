@@ -10,16 +10,12 @@
 #include "lisomat.h"
 #include "lisomat_documents.h"
 #include "picture_codecs.h"
+#include "picture_file_reading.h"
 #include "picture_limits.h"
 
 namespace lisomat {
 
 namespace {
-
-struct FileClose {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileClose>;
 
 // The file's one page (or TIFF page page) and its page count, read through a document.
 template <class Load> auto LoadPage(const char* path, int page, int* pageCount, Load load) {
@@ -31,7 +27,7 @@ template <class Load> auto LoadPage(const char* path, int page, int* pageCount, 
 
 // Width and height from the file's header; false when no decoder knows it.
 bool ReadSize(const char* path, std::FILE* file, PictureSize& size) {
-    uint8_t head[8] = {};
+    uint8_t head[128] = {};
     const size_t got = std::fread(head, 1, sizeof head, file);
     if (std::fseek(file, 0, SEEK_SET) != 0)
         return false;
@@ -40,6 +36,8 @@ bool ReadSize(const char* path, std::FILE* file, PictureSize& size) {
         return ReadPngSize(file, size);
     if (IsJpegFile(start))
         return ReadJpegSize(file, size);
+    if (IsBitfieldsBmp(start))
+        return ReadBitfieldsBmpSize(start, size);
     return LeptonicaSize(path, size);
 }
 
@@ -65,10 +63,10 @@ int CheckPictureFile(const char* path, int* width, int* height) {
         *height = 0;
     if (path == nullptr || *path == '\0')
         return kUnknown;
-    FileHandle file(std::fopen(path, "rb"));
-    if (!file || std::fseek(file.get(), 0, SEEK_END) != 0)
+    int64_t size = 0;
+    const FileHandle file = OpenRegularFile(path, size);
+    if (!file)
         return kUnknown;
-    const long size = std::ftell(file.get());
     if (size > kMaxPictureFileBytes)
         return kTooLarge;
     PictureSize header;

@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -97,6 +100,46 @@ std::vector<unsigned char> BmpFile(int bits, const std::vector<Rgb>& palette,
     return f;
 }
 
+// A bitmap file with a version 5 header and channel masks, as image editors write one:
+// 32 bits (alpha, red, green, blue from the top byte) or 16 bits (red 5, green 6, blue 5).
+std::vector<unsigned char> MaskedBmpFile(int bits, bool topFirst,
+                                         const std::function<uint32_t(int, int)>& value) {
+    const int rowBytes = (kW * bits + 31) / 32 * 4;
+    const int offset = 14 + 124;
+    std::vector<unsigned char> f(size_t(offset + rowBytes * kH), 0);
+    auto put = [&](size_t at, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            f[at + size_t(i)] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    f[0] = 'B';
+    f[1] = 'M';
+    put(2, uint32_t(f.size()), 4);
+    put(10, uint32_t(offset), 4);
+    put(14, 124, 4);
+    put(18, kW, 4);
+    put(22, uint32_t(topFirst ? -kH : kH), 4);
+    put(26, 1, 2);
+    put(28, uint32_t(bits), 2);
+    put(30, 3, 4); // BI_BITFIELDS
+    put(34, uint32_t(rowBytes * kH), 4);
+    const bool wide = bits == 32;
+    put(54, wide ? 0x00ff0000u : 0xf800u, 4);
+    put(58, wide ? 0x0000ff00u : 0x07e0u, 4);
+    put(62, wide ? 0x000000ffu : 0x001fu, 4);
+    put(66, wide ? 0xff000000u : 0u, 4);
+    put(70, 0x73524742, 4); // sRGB
+    for (int fileRow = 0; fileRow < kH; ++fileRow) {
+        const int y = topFirst ? fileRow : kH - 1 - fileRow;
+        for (int x = 0; x < kW; ++x)
+            put(size_t(offset + fileRow * rowBytes + x * bits / 8), value(x, y), bits / 8);
+    }
+    return f;
+}
+
+uint32_t Rgb565(Rgb c) {
+    return uint32_t((c.r >> 3) << 11 | (c.g >> 2) << 5 | c.b >> 3);
+}
+
 uint32_t Bgr(Rgb c) {
     return uint32_t(c.b | c.g << 8 | c.r << 16);
 }
@@ -194,6 +237,27 @@ TEST(OpenGraphFile, DecodesEveryCommonFormatBottomRowFirst) {
          GrayRgb, 0},
         {"bits24.bmp", BmpFile(24, {}, [](int x, int y) { return Bgr(Colour(x, y)); }), Colour, 0},
         {"bits32.bmp", BmpFile(32, {}, [](int x, int y) { return Bgr(Colour(x, y)); }), Colour, 0},
+        {"argb32-v5.bmp",
+         MaskedBmpFile(32, false, [](int x, int y) { return 0xff000000u | Bgr(Colour(x, y)); }),
+         Colour, 0},
+        {"argb32-v5-top-first.bmp",
+         MaskedBmpFile(32, true, [](int x, int y) { return 0xff000000u | Bgr(Colour(x, y)); }),
+         Colour, 0},
+        // The first column fully transparent, the second half: both shown on white.
+        {"argb32-v5-alpha.bmp",
+         MaskedBmpFile(
+             32, false,
+             [](int x, int y) {
+                 return uint32_t(x == 0 ? 0 : x == 1 ? 0x80 : 0xff) << 24 | Bgr(Colour(x, y));
+             }),
+         [](int x, int y) {
+             const Rgb c = Colour(x, y);
+             const auto onWhite = [x](int v) { return x == 0 ? 255 : x == 1 ? (v + 255) / 2 : v; };
+             return Rgb{onWhite(c.r), onWhite(c.g), onWhite(c.b)};
+         },
+         1},
+        {"rgb565-v5.bmp",
+         MaskedBmpFile(16, false, [](int x, int y) { return Rgb565(Colour(x, y)); }), Colour, 8},
     };
     for (const Case& c : cases) {
         ASSERT_FALSE(c.bytes.empty()) << c.name;
@@ -229,7 +293,8 @@ TEST(OpenGraphFile, TransparentPixelsShowOnWhite) {
     EXPECT_EQ(img.At(1, 1)[2], 0x10); // red
 }
 
-TEST(OpenGraphFile, BrokenOrHugeFilesGiveNoPicture) {
+// Each refusal is silent, and leaves its cause for the calling thread to ask for.
+TEST(OpenGraphFile, BrokenOrHugeFilesGiveNoPictureAndTheirCause) {
     fixtures::TempFolder dir("lisomat_pictures");
     PixHandle colour = ColourPix();
     auto png = Encoded([&](auto d, auto s) { return pixWriteMemPng(d, s, colour.get(), 0); });
@@ -243,14 +308,16 @@ TEST(OpenGraphFile, BrokenOrHugeFilesGiveNoPicture) {
     struct Case {
         const char* name;
         std::vector<unsigned char> bytes;
+        PictureLoadCause cause;
+        const char* format;
     };
     const std::vector<Case> cases = {
-        {"empty.png", {}},
-        {"garbage.png", {garbage.begin(), garbage.end()}},
-        {"truncated.png", truncatedPng},
-        {"truncated.jpg", truncatedJpeg},
-        {"corrupt.png", corruptPng},
-        {"huge.ppm", {hugePnm.begin(), hugePnm.end()}},
+        {"empty.png", {}, kPictureEmptyFile, ""},
+        {"garbage.png", {garbage.begin(), garbage.end()}, kPictureUnknownFormat, ""},
+        {"truncated.png", truncatedPng, kPictureUndecodable, "PNG"},
+        {"truncated.jpg", truncatedJpeg, kPictureUndecodable, "JPEG"},
+        {"corrupt.png", corruptPng, kPictureUndecodable, "PNG"},
+        {"huge.ppm", {hugePnm.begin(), hugePnm.end()}, kPictureTooLarge, ""},
     };
     testing::internal::CaptureStderr();
     for (const Case& c : cases) {
@@ -258,15 +325,44 @@ TEST(OpenGraphFile, BrokenOrHugeFilesGiveNoPicture) {
         IMG img = OpenGraphFile(file.c_str());
         EXPECT_EQ(img.Valid, 0) << c.name;
         EXPECT_EQ(img.Data, nullptr) << c.name;
+        EXPECT_EQ(LastPictureLoadFailure().Cause, c.cause) << c.name;
+        EXPECT_STREQ(LastPictureLoadFailure().Format, c.format) << c.name;
         EXPECT_EQ(LoadPictureFile(file.c_str()), nullptr) << c.name;
         EXPECT_EQ(LoadGrayPicturePage(file.c_str(), 0, nullptr).Valid, 0) << c.name;
+        EXPECT_EQ(LastPictureLoadFailure().Cause, c.cause) << c.name;
     }
+    const PICTURE_LOAD_FAILURE huge = LastPictureLoadFailure();
+    EXPECT_EQ(huge.Width, 100000);
+    EXPECT_EQ(huge.Height, 100000);
+    EXPECT_EQ(huge.LimitPixels, 200'000'000);
+
     EXPECT_EQ(OpenGraphFile("").Valid, 0);
+    EXPECT_EQ(LastPictureLoadFailure().Cause, kPictureCannotOpen);
     EXPECT_EQ(OpenGraphFile(dir.File("missing.png").c_str()).Valid, 0);
+    EXPECT_EQ(LastPictureLoadFailure().Cause, kPictureCannotOpen);
+    EXPECT_EQ(LastPictureLoadFailure().SystemError, ENOENT);
     EXPECT_EQ(OpenGraphFile(dir.path.c_str()).Valid, 0); // a folder
+    EXPECT_EQ(LastPictureLoadFailure().Cause, kPictureNotRegularFile);
+    // A FIFO without a writer: refused at once, where opening it to read would wait forever.
+    const std::string fifo = dir.File("fifo.png");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(LoadPictureFile(fifo.c_str()), nullptr);
+    EXPECT_EQ(LastPictureLoadFailure().Cause, kPictureNotRegularFile);
+    EXPECT_EQ(CheckPictureFile(fifo.c_str(), nullptr, nullptr), 1);
     EXPECT_EQ(LoadPictureFile(nullptr), nullptr);
     DeletePictureFile(nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), ""); // refusals are silent
+
+    // A page the file lacks; then a load that succeeds clears the cause.
+    const std::string good = dir.Write("good.png", png);
+    int pages = 0;
+    EXPECT_EQ(LoadPicturePage(good.c_str(), 1, &pages), nullptr);
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(LastPictureLoadFailure().Cause, kPictureNoSuchPage);
+    EXPECT_EQ(LastPictureLoadFailure().Pages, 1);
+    Owned loaded(OpenGraphFile(good.c_str()));
+    EXPECT_EQ(loaded.img.Valid, 1);
+    EXPECT_EQ(LastPictureLoadFailure().Cause, kPictureLoaded);
 }
 
 // A file is refused when it is too small to hold the picture its header claims; the bound

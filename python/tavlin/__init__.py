@@ -117,8 +117,9 @@ def read_barcodes(image: Union[numpy.ndarray, "os.PathLike[str]", str, object], 
     module: the module to read with (e.g. 'tessel'); None takes the settings' active one.
 
     Returns a list of Barcode (empty when no symbol was found). Raises TypeError or ValueError
-    for a picture that cannot be one, FileNotFoundError for a missing file, ValueError for a
-    file that is no picture or an unknown module.
+    for a picture that cannot be one, FileNotFoundError for a missing file, ValueError with the
+    cause for a file that does not load (not a regular file, too large, damaged, an unknown
+    format) or an unknown module.
     """
     bits = _format_bits(formats)
     if not isinstance(max_symbols, int) or max_symbols < 0:
@@ -128,8 +129,10 @@ def read_barcodes(image: Union[numpy.ndarray, "os.PathLike[str]", str, object], 
         path = os.fsdecode(os.fspath(image))
         if os.path.isdir(path):
             raise IsADirectoryError(errno.EISDIR, "Is a folder, not a picture", path)
-        if not os.path.isfile(path):
+        if not os.path.exists(path):
             raise FileNotFoundError(errno.ENOENT, "No such file", path)
+        # Anything else that does not load (a FIFO, a device, a damaged or too large picture)
+        # is refused by the reader with its cause, as a ValueError.
         # The name's bytes as the system has them: names need not be UTF-8.
         return _tavlin.read_file(os.fsencode(path), bits, bool(try_harder), max_symbols,
                                  module_name)

@@ -5,8 +5,10 @@ import json
 import os
 import pathlib
 import re
+import struct
 import subprocess
 import threading
+import zlib
 
 import numpy
 import pytest
@@ -193,6 +195,32 @@ def test_threads_read_alike():
 def test_bad_pictures_raise(image, error):
     with pytest.raises(error):
         tavlin.read_barcodes(image)
+
+
+def _png_claiming(width, height):
+    """A PNG signature and header chunk claiming the size, and no pixels."""
+    header = struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0)
+    chunk = b"IHDR" + header
+    return (b"\x89PNG\r\n\x1a\n" + struct.pack(">I", len(header)) + chunk
+            + struct.pack(">I", zlib.crc32(chunk)))
+
+
+@pytest.mark.parametrize("name, make, cause", [
+    ("fifo.png", lambda p: os.mkfifo(p), "not a regular file"),
+    ("empty.png", lambda p: p.write_bytes(b""), "the file is empty"),
+    ("notes.png", lambda p: p.write_bytes(b"not a picture at all"), "not a picture in a format"),
+    ("cut.png", lambda p: p.write_bytes(_png_claiming(20, 20)), "PNG picture is damaged"),
+    ("huge.png", lambda p: p.write_bytes(_png_claiming(60000, 60000)),
+     "too large: 60000 x 60000 pixels"),
+    ("long.png", lambda p: p.write_bytes(_png_claiming(200_000_000, 1)),
+     "too large: 200000000 x 1 pixels"),
+])
+def test_files_that_do_not_load_name_their_cause(tmp_path, name, make, cause):
+    path = tmp_path / name
+    make(path)
+    # A FIFO must be refused at once, never opened to wait for a writer.
+    with pytest.raises(ValueError, match="cannot load the picture file .*" + cause):
+        tavlin.read_barcodes(path)
 
 
 def test_bad_files_and_options_raise(tmp_path):

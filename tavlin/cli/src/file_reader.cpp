@@ -35,10 +35,10 @@ void FileReader::Read(const std::string& path, const std::string& shownName, con
         try {
             std::string cause;
             if (page == 0)
-                document = OpenPictureFile(path, pageCount, cause);
+                document = OpenPictureFile(path, pageCount, cause, setup_.Texts);
             std::optional<LoadedPicture> picture;
             if (document)
-                picture = LoadPicture(document, path, page, cause);
+                picture = LoadPicture(document, path, page, cause, setup_.Texts);
             pageCount = std::max(pageCount, 1);
             outcome.Page = pageCount > 1 ? page + 1 : 0;
             if (picture) {

@@ -35,6 +35,8 @@ struct ReadingSetup {
     std::string TooLargeText = "The picture is larger than the settings allow";
     std::string LoadFailedText = "The picture cannot be loaded";
     std::string TimedOutText = "The reading took longer than the time limit";
+    // The language file's texts by key, for the causes of pictures that do not load.
+    TextLookup Texts = EnglishText;
 };
 
 enum class FileStatus { Read, NotRead, Unreadable };

@@ -9,6 +9,7 @@
 
 #include "lisomat_documents.h"
 #include "tavlin/picture.h"
+#include "tavlin/picture_load_failure.h"
 
 namespace tavlin::cli {
 
@@ -44,12 +45,14 @@ class LoadedPicture {
 };
 
 // The file at path opened, and its page count (only a multi-page TIFF has more than one);
-// null, with the cause, when the file cannot be opened or read.
-PictureDocument OpenPictureFile(const std::string& path, int& pageCount, std::string& cause);
+// null, with the cause in the language of text, when the file cannot be opened or read.
+PictureDocument OpenPictureFile(const std::string& path, int& pageCount, std::string& cause,
+                                const TextLookup& text = EnglishText);
 
-// Page page (0 first) of a file opened from path; nothing, with the cause, when the page is
-// not a picture the image library can decode.
+// Page page (0 first) of a file opened from path; nothing, with the cause in the language of
+// text, when the page is not a picture the image library can decode.
 std::optional<LoadedPicture> LoadPicture(const PictureDocument& document, const std::string& path,
-                                         int page, std::string& cause);
+                                         int page, std::string& cause,
+                                         const TextLookup& text = EnglishText);
 
 } // namespace tavlin::cli

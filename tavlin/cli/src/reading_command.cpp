@@ -13,6 +13,7 @@
 #include "output_lock.h"
 #include "program_context.h"
 #include "standard_output.h"
+#include "tavlin/text_encoding.h"
 
 namespace tavlin::cli {
 namespace {
@@ -36,6 +37,10 @@ ReadingSetup MakeSetup(const ProgramContext& context, const CommandLine& line) {
     setup.FaultText = context.Text("MES6", "The module failed unexpectedly");
     setup.TooLargeText = context.Text("MES12", "The picture is larger than the settings allow");
     setup.LoadFailedText = context.Text("MES2", "The picture cannot be loaded");
+    setup.Texts = [texts = context.Texts](const char* key, const char* english) {
+        const std::string value = texts.GetText(key);
+        return value.empty() ? std::string(english) : Cp1251ToUtf8(value);
+    };
     // The language files hold the desktop program's texts only; the time limit is the
     // command line's, and its message stays the default one.
     return setup;

@@ -1,8 +1,11 @@
 // recognize and decode through the program: single pictures, batches, options and output.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -279,23 +282,59 @@ TEST(CliRecognize, ModuleAllReportsTheMostInformativeFailure) {
         << all.Err;
 }
 
-// A picture past the loader's 200-megapixel limit is refused for its size, not taken for a file
-// that is no picture.
-TEST(CliRecognize, HugePictureIsReportedAsTooLarge) {
+// The header of a PNG claiming width x height pixels, and no pixel data.
+std::string PngClaiming(uint32_t width, uint32_t height) {
+    std::string header;
+    for (const uint32_t value : {width, height})
+        for (const int shift : {24, 16, 8, 0})
+            header.push_back(static_cast<char>(value >> shift));
+    header += std::string("\x08\x00\x00\x00\x00", 5); // 8-bit gray
+    return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header);
+}
+
+// Every refusal of a file names its cause, on standard error and in the JSON line, in the
+// language of the messages; a FIFO is refused at once, never opened to wait for a writer.
+TEST(CliRecognize, EachFileThatDoesNotLoadNamesItsCause) {
     TempDir dir;
-    const std::string huge = dir / "huge.png";
-    WriteFile(huge, WhitePng(20000, 20000));
-    const std::string small = dir / "small.png";
-    WriteFile(small, WhitePng(64, 48));
-    const RunResult run = RunCli({"recognize", "--json", huge, small});
-    const auto objects = JsonLines(run);
-    ASSERT_EQ(objects.size(), 2u) << run.Out;
-    ASSERT_TRUE(objects[0].has_value() && objects[1].has_value()) << run.Out;
-    EXPECT_TRUE(Contains((*objects[0])["error"].String(), "too large: 20000 x 20000 pixels"))
-        << run.Out;
-    // The same writer's small picture loads: what refused the large one was its size.
-    EXPECT_EQ(objects[1]->Object().count("error"), 0u) << run.Out;
-    EXPECT_TRUE(Contains(run.Err, huge + ": cannot load the picture: too large")) << run.Err;
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* cause;
+    } cases[] = {
+        {"huge.png", [](const std::string& p) { WriteFile(p, WhitePng(20000, 20000)); },
+         "the picture is too large: 20000 x 20000 pixels, more than 200 megapixels"},
+        {"long.png", [](const std::string& p) { WriteFile(p, PngClaiming(200'000'000, 1)); },
+         "the picture is too large: 200000000 x 1 pixels"},
+        {"cut.png", [](const std::string& p) { WriteFile(p, PngClaiming(20, 20)); },
+         "the PNG picture is damaged and cannot be decoded"},
+        {"notes.png", [](const std::string& p) { WriteFile(p, "these are not pixels\n"); },
+         "not a picture in a format that can be read"},
+        {"empty.png", [](const std::string& p) { WriteFile(p, ""); }, "the file is empty"},
+        {"fifo.png", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+         "not a regular file"},
+        {"folder.png", [](const std::string& p) { fs::create_directory(p); }, "not a regular file"},
+        {"missing.png", [](const std::string&) {},
+         "the file cannot be opened: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir / c.name;
+        c.make(path);
+        const RunResult human = RunCli({"recognize", path});
+        EXPECT_EQ(human.Status, 2) << c.name;
+        EXPECT_TRUE(Contains(human.Err, path + ": cannot load the picture: " + c.cause))
+            << human.Err;
+        const RunResult json = RunCli({"recognize", "--json", path});
+        const auto objects = JsonLines(json);
+        ASSERT_TRUE(objects.size() == 1 && objects[0].has_value()) << json.Out;
+        EXPECT_EQ((*objects[0])["error"].String().rfind(c.cause, 0), 0u)
+            << (*objects[0])["error"].String();
+    }
+    const RunResult russian = RunCli({"recognize", "--lang", "ru", "--json", dir / "long.png"});
+    const auto objects = JsonLines(russian);
+    ASSERT_TRUE(objects.size() == 1 && objects[0].has_value()) << russian.Out;
+    EXPECT_EQ((*objects[0])["error"].String(),
+              "изображение слишком велико: 200000000 x 1 пикселей, больше 200 мегапикселей или "
+              "1000000 пикселей по стороне");
 }
 
 TEST(CliRecognize, ThresholdAdaptiveAndBlockReachThePreparation) {

@@ -20,6 +20,7 @@
 #include "settings_dialog.h"
 #include "tavlin/bitmap_file.h"
 #include "tavlin/control_characters.h"
+#include "tavlin/picture_load_failure.h"
 #include "tavlin/reading_output.h"
 #include "tavlin/recognize_all.h"
 #include "tavlin/symbol_render.h"
@@ -108,15 +109,21 @@ void TForm1::File111Click() {
 bool TForm1::OpenPicture(const QString& path) {
     lisomat::HBITMAP bitmap = lisomat::LoadPictureFile(path.toLocal8Bit().constData());
     Picture24 picture;
+    QString cause;
     if (bitmap != nullptr) {
         picture = Picture24::FromBitmap(*bitmap);
         lisomat::DeletePictureFile(bitmap);
+    } else {
+        cause = QString::fromStdString(LastPictureLoadCause(
+            [this](const char* key, const char*) { return GetText(key).toStdString(); }));
     }
     Image1->SetPicture(std::move(picture));
     ClearResult(); // whatever was read belonged to the previous picture
     if (!Image1->HasPicture()) {
-        ShowMessageBox(this, QMessageBox::Critical, GetText("ERROR"), GetText("MES2"));
-        ShowStatus(GetText("MES2"));
+        const QString message =
+            GetText("MES2") + (cause.isEmpty() ? QString() : QStringLiteral(": ") + cause);
+        ShowMessageBox(this, QMessageBox::Critical, GetText("ERROR"), message);
+        ShowStatus(message);
         return false;
     }
     ShowStatus(GetText("MES3") + path);

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include "gui/gui_support.h"
 #include "tavlin/bitmap_file.h"
@@ -255,18 +256,44 @@ TEST_F(FormWorkflows, TextFollowsTheSymbolsEcis) {
     EXPECT_EQ(MemoText(form), QString::fromUtf8("\xC2\xB6\xD0\x96")); // "¶Ж"
 }
 
-TEST_F(FormWorkflows, UnreadablePictureIsReported) {
-    WorkFolder work({}, Config(0));
-    TForm1 form(work.Str());
+// The message box and the status say why a file gave no picture, in the window's language.
+TEST_F(FormWorkflows, UnreadablePictureIsReportedWithItsCause) {
     TempDir dir;
     WriteFile(dir.Path() / "broken.png", "not a picture at all");
-    EXPECT_FALSE(form.OpenPicture(QString::fromStdString((dir.Path() / "broken.png").string())));
-    ASSERT_EQ(boxes.Boxes.size(), 1u);
-    EXPECT_EQ(boxes.Boxes[0].Icon, QMessageBox::Critical);
-    EXPECT_EQ(boxes.Boxes[0].Caption, QStringLiteral("Error"));
-    EXPECT_EQ(boxes.Boxes[0].Text, QStringLiteral("The picture cannot be loaded"));
-    EXPECT_EQ(form.StatusText(), boxes.Boxes[0].Text);
-    EXPECT_FALSE(form.LeftImage()->HasPicture());
+    // A PNG header claiming 60000 x 60000 pixels (8-bit gray), with its checksum.
+    WriteFile(dir.Path() / "huge.png",
+              std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\xea\x60\0\0\xea\x60\x08\0\0\0\0"
+                          "\xa5\xb9\x2a\x9e",
+                          33));
+    ASSERT_EQ(mkfifo((dir.Path() / "fifo.png").c_str(), 0600), 0);
+    const struct {
+        const char* lang;
+        const char* file;
+        const char* text; // UTF-8
+    } cases[] = {
+        {"en", "broken.png",
+         "The picture cannot be loaded: not a picture in a format that can be read"},
+        {"en", "huge.png",
+         "The picture cannot be loaded: the picture is too large: 60000 x 60000 pixels, more "
+         "than 200 megapixels or 1000000 pixels a side"},
+        {"en", "fifo.png", "The picture cannot be loaded: not a regular file"},
+        {"ru", "huge.png",
+         "Не удалось загрузить изображение: изображение слишком велико: 60000 x 60000 пикселей, "
+         "больше 200 мегапикселей или 1000000 пикселей по стороне"},
+    };
+    for (const auto& c : cases) {
+        std::string config = Config(0);
+        config.replace(config.find("LANG=en"), 7, std::string("LANG=") + c.lang);
+        WorkFolder work({}, config);
+        TForm1 form(work.Str());
+        boxes.Boxes.clear();
+        EXPECT_FALSE(form.OpenPicture(QString::fromStdString((dir.Path() / c.file).string())));
+        ASSERT_EQ(boxes.Boxes.size(), 1u) << c.file;
+        EXPECT_EQ(boxes.Boxes[0].Icon, QMessageBox::Critical);
+        EXPECT_EQ(boxes.Boxes[0].Text, QString::fromUtf8(c.text)) << c.lang << " " << c.file;
+        EXPECT_EQ(form.StatusText(), boxes.Boxes[0].Text);
+        EXPECT_FALSE(form.LeftImage()->HasPicture());
+    }
 }
 
 TEST_F(FormWorkflows, TooLargePictureIsRefusedWithoutCallingTheModule) {
