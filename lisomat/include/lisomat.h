@@ -163,6 +163,7 @@ enum PictureLoadCause : int32_t {
     kPictureUndecodable = 7,    // Format named, but its data cannot be decoded
     kPictureNoSuchPage = 8,     // Pages: the pages the file has
     kPictureOutOfMemory = 9,
+    kPictureFolder = 10, // a folder named as a picture
 };
 struct PICTURE_LOAD_FAILURE {
     int32_t Cause = kPictureLoaded;

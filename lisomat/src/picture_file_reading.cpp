@@ -24,7 +24,7 @@ FileHandle OpenRegularFile(const char* path, int64_t& size) {
         if (regular)
             NoteOpenFailure(errno);
         else
-            NoteLoadFailure(kPictureNotRegularFile);
+            NoteLoadFailure(S_ISDIR(info.st_mode) ? kPictureFolder : kPictureNotRegularFile);
         close(fd);
         return nullptr;
     }

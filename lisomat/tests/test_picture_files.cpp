@@ -341,8 +341,8 @@ TEST(OpenGraphFile, BrokenOrHugeFilesGiveNoPictureAndTheirCause) {
     EXPECT_EQ(OpenGraphFile(dir.File("missing.png").c_str()).Valid, 0);
     EXPECT_EQ(LastPictureLoadFailure().Cause, kPictureCannotOpen);
     EXPECT_EQ(LastPictureLoadFailure().SystemError, ENOENT);
-    EXPECT_EQ(OpenGraphFile(dir.path.c_str()).Valid, 0); // a folder
-    EXPECT_EQ(LastPictureLoadFailure().Cause, kPictureNotRegularFile);
+    EXPECT_EQ(OpenGraphFile(dir.path.c_str()).Valid, 0);
+    EXPECT_EQ(LastPictureLoadFailure().Cause, kPictureFolder);
     // A FIFO without a writer: refused at once, where opening it to read would wait forever.
     const std::string fifo = dir.File("fifo.png");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);

@@ -312,7 +312,8 @@ TEST(CliRecognize, EachFileThatDoesNotLoadNamesItsCause) {
         {"empty.png", [](const std::string& p) { WriteFile(p, ""); }, "the file is empty"},
         {"fifo.png", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
          "not a regular file"},
-        {"folder.png", [](const std::string& p) { fs::create_directory(p); }, "not a regular file"},
+        {"folder.png", [](const std::string& p) { fs::create_directory(p); },
+         "a folder, not a picture file"},
         {"missing.png", [](const std::string&) {},
          "the file cannot be opened: No such file or directory"},
     };

@@ -36,6 +36,8 @@ std::string PictureLoadCause(const lisomat::PICTURE_LOAD_FAILURE& failure, const
                       {std::strerror(failure.SystemError)});
     case lisomat::kPictureNotRegularFile:
         return text("MES24", "not a regular file");
+    case lisomat::kPictureFolder:
+        return text("MES32", "a folder, not a picture file");
     case lisomat::kPictureEmptyFile:
         return text("MES25", "the file is empty");
     case lisomat::kPictureFileTooLarge:
