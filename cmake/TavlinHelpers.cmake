@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Shared build helpers: tests, benchmarks and symbology modules.
 
 # tavlin_compile_test_code_quickly(TARGET)

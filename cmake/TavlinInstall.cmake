@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Installation as a Debian user expects it: programs in bin/, libtavlin and liblisomat in the
 # multiarch library folder, the modules, settings, language files and help pages in its
 # tavlin/ folder (the installed working folder the programs and libtavlin find by themselves),

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # cpack -G DEB: three packages in the Debian way, one per install component.
 #   tavlin         the programs, modules, settings, help, menu entry, icon, metadata, manuals
 #   libtavlin1     the shared libraries under their sonames (libtavlin.so.1, liblisomat.so.1)

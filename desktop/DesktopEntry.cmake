@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The menu entry, the icon and the AppStream metadata of the desktop program.
 find_program(RSVG_CONVERT rsvg-convert REQUIRED DOC "SVG renderer (Debian package librsvg2-bin)")
 set(TAVLIN_DESKTOP_FILE ${TAVLIN_DESKTOP_OUT}/${TAVLIN_APP_ID}.desktop)

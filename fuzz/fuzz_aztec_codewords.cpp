@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Aztec character decoder on arbitrary corrected codewords: any word width, any count.
 #include <cstdint>
 #include <cstdlib>

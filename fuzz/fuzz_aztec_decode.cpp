@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Aztec library's decoding on arbitrary input: mode messages (compact, full-range, runes),
 // corrected codeword streams in both readings, and whole module matrices.
 #include <cstdint>

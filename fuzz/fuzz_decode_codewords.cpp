@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The ECC200 data decoder on arbitrary codeword streams.
 #include <cstdint>
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Data Matrix back end on arbitrary module matrices: table sizes with modules packed one
 // bit each or one byte each (bytes other than 0 and 1 are undecided modules), and matrices
 // of any size with a module buffer of whatever length is left.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // DF files (uncompressed 24-bit bitmap files) read by the library's own reader.
 #include "fuzz_support.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The writer's drawing under any module size, quiet zone, resolution and symbol size: the
 // size arithmetic never overflows, options out of range and a picture beyond the limit are
 // refused by the one writing call (no file; an SVG, which holds modules, has no pixel limit),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Encode of the Data Matrix module on arbitrary texts, modes, sizes and module sizes, and the
 // encoder's symbol read back by the decoder: whatever is encoded must decode to the same bytes.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Standard input to encode: the bounded reader keeps an input that fits exactly and refuses a
 // longer one having read at most one byte past the limit; the UTF-8 check names a first bad
 // byte that is really the first; then the text goes through the symbol writer as encode

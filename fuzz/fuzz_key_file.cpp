@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The key=value reader of the settings and language files.
 #include <string>
 

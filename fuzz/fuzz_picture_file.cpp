@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Picture files of any format the library decodes, through the path the program opens them by.
 #include "fuzz_support.h"
 

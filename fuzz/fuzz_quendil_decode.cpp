@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Decode of the Data Matrix module (clean symbol pictures) on small arbitrary gray pictures.
 #include "fuzz_support.h"
 #include "module_contract.h"

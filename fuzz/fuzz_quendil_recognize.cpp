@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Recognize of the quendil module on small arbitrary gray pictures, binarised or not.
 #include "fuzz_support.h"
 #include "module_contract.h"

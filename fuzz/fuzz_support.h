@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Helpers shared by the fuzz targets: fuzz bytes turned into files and gray pictures.
 #pragma once
 

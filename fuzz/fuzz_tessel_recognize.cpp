@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // RecognizeAll of the tessel module: an arbitrary gray picture (size and stride from the
 // first bytes), an arbitrary search rectangle, options and result capacity.
 #include <algorithm>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The tavlin Python package over libtavlin from the CMake build.
 
 Build the project first (cmake ... && cmake --build build), then, with Debian's Python:

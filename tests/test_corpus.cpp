@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The labelled pictures, read as a user reads them: one tavlin-cli batch per row (a corpus
 // folder, a module, options), every reading judged by the program's own rule
 // (test_support/corpus.h). A row fails when a reading has the wrong text, when fewer pictures

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The contract's export checks over every module of the working folder (build/bin/dll), loaded
 // as the program loads it: a module added later is checked without new test code. Facts the
 // contract fixes for the four original modules are checked where the table below knows them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // RecognizeEx of the Data Matrix modules, one table over both: the symbol's facts beside the
 // text (GS1, AIM indicator, ECI, structured append, macros, reader programming, symbology
 // identifier) and the growable record. The contract's common checks (failures, ownership)

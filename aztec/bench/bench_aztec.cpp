@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Aztec library's hot paths: the shortest-path encoder, symbol placement and reading a
 // sampled matrix of the largest size.
 #include <benchmark/benchmark.h>

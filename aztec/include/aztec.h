@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // aztec: the Aztec Code (ISO/IEC 24778) shared by every reader and writer.
 //
 // Symbol geometry of compact (1-4 layers), full-range (1-32 layers) symbols and runes, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Codewords of the data layers: bit stuffing (ISO/IEC 24778, 7.3.1.2) and Reed-Solomon check
 // words over GF(2^w) with generator roots alpha^1, alpha^2, ... (7.3.3), through `coders`.
 #include <array>

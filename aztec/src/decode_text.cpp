@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Character decoding of Aztec data (ISO/IEC 24778, 7.3.1): Upper, Lower, Mixed, Punct and
 // Digit modes with latches, shifts, binary shift and the Punct flag character FLG(n).
 #include <algorithm>

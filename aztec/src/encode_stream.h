@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The encoder's stream with the mode it ends in, for the symbol choice.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Symbol choice and placement: the smallest symbol whose check words meet the requested
 // share (ISO/IEC 24778, 11.3), runes (9), and the module matrix of a symbol.
 #include <cmath>

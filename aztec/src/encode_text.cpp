@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // High-level encoding (ISO/IEC 24778, 7.3.1): the shortest bit stream over the five
 // character modes, found as a shortest path over encoding states. A state is the mode in
 // force and, inside a binary-shift run, the run's length so far (1..31, or 32 for a run that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Symbol geometry (ISO/IEC 24778, 5.2 and 7.1): sizes, the fixed patterns, the mode-message
 // ring and the one traversal of the data layers that readers and writers share.
 #include <algorithm>

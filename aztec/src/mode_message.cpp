@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The mode message (ISO/IEC 24778, 7.2): layers - 1 and data codewords - 1 (compact 2 + 6
 // bits, full-range 5 + 11 bits) in nibbles with Reed-Solomon check nibbles over GF(16)
 // (compact 5, full-range 6). A rune (9) carries its value in the compact message's 8 bits,

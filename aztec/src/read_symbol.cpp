@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading a sampled symbol: orientation marks and mode message, the data layers through the
 // shared traversal, correction and character decoding.
 #include <algorithm>

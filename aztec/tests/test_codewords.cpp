@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Mode message and data codewords: fields and corrections of the mode message, runes, bit
 // stuffing, assembly from the bit buffer, Reed-Solomon correction within the code's limits.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Character decoding of corrected data codewords: modes, latches, shifts, binary shift,
 // bit stuffing, flag characters, structured append; what the strict reading refuses.
 #include <gtest/gtest.h>

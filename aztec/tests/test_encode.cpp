@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The encoder: shortest streams over the five modes, decodable streams for arbitrary data,
 // the smallest symbol for the error-correction share, and refused options.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Symbol geometry: sizes and capacities from the standard's table, every module of every
 // symbol given exactly one role, the reference grid, and the shared traversal.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Interoperability with Debian's zxing-cpp tools: ZXingReader reads our symbols of every
 // size; the library reads ZXingWriter's symbols of every size it draws; our symbol is never
 // larger than ZXingWriter's for the same text at the share of check words its symbol carries.

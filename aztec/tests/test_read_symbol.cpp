@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading sampled symbols: every orientation, damage within and beyond correction, samplers
 // that end short of the symbol, lying mode messages, reader initialisation, stuffed words.
 #include <gtest/gtest.h>

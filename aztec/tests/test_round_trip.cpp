@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Round trips through the encoder, the placement and the matrix reader: every compact and
 // full-range size with a table of texts, and every rune.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Test oracles: Debian's ZXingWriter draws reference symbols (read back as module matrices),
 // ZXingReader reads pictures of ours; both through the shared test support.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Time of one recognition: a 1-megapixel picture of an 11-layer symbol, and the labelled
 // Aztec pictures (prepared with threshold 123), each read by the two-pass module.
 #include <benchmark/benchmark.h>

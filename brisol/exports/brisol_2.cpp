@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // brisol_2: Aztec reading of full-range and compact symbols. The only part of the module
 // that differs from its sibling; the rest is brisol's shared object library.
 #include "module_contract.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The working record of one Aztec recognition and the module's result codes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Character decoding through the Aztec library's lenient reading: a stream cut inside a
 // binary run or a flag keeps the text before it; the text is bounded by the module's buffer.
 #include "aztec_decode.h"

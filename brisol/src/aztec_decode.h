@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Character decoding of corrected Aztec data codewords (ISO/IEC 24778, 7.3).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Small geometric helpers over the image library's lines and points.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Mode message and data codewords as this module reads them, through the Aztec library: the
 // mode message's fields, the codeword sizes up to 22 layers, and corrections by `coders`
 // within half the check words (ISO/IEC 24778, 7.2 and 7.3).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The text produced by the character decoding: bytes followed by one zero byte.
 #pragma once
 

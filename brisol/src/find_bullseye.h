@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // First stage of recognition: the bullseye, its reference square, the four orientation
 // blocks and the symbol's own corner order.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // brisol_1 / brisol_2: the version and the messages of their result codes, which both share.
 // Each module's description is in its export file (exports/).
 #include "module_contract.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The data layers: each layer's outer boundary is estimated on the four sides, then its
 // modules are sampled side by side between the reference lines into the bit buffer.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The mode message on the ring around the bullseye and the lines derived from it
 // (ISO/IEC 24778, 7.2).
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The recogniser: one reading of a full-range or compact symbol, and the module's entry
 // logic over the shared contour search.
 #pragma once

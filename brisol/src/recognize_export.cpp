@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The reading exports' shared body: takes the prepared picture over (module_support.h),
 // reads one Aztec symbol and copies the reading out.
 #include "recognize_export.h"

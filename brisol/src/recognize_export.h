@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The body of Recognize and RecognizeEx, which the two Aztec modules export with their own
 // reading range (exports/brisol_1.cpp, exports/brisol_2.cpp).
 #pragma once

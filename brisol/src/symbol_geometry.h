@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The lines of a symbol found so far, carried from the mode message through the layers.
 // Sides: 0 top (TL to TR), 1 right, 2 bottom, 3 left, each running clockwise.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Test oracle: Debian's ZXingWriter draws reference symbols, read back as module matrices
 // through the shared test support.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Running the recogniser on rendered pictures inside the test process.
 #pragma once
 

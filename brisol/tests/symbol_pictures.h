@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Test symbols: hand-made data streams drawn by the Aztec library into full-range and compact
 // symbols (the shapes and flags no other writer draws: full-range with 1 to 3 layers, flag
 // characters, lying mode messages), and module matrices rendered into prepared pictures

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The module's character decoding: the library's lenient reading into the module's text
 // buffer (the stream table itself is tested with the library).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Binding test of the Reed-Solomon codec library with the parameter rows the Aztec and
 // Data Matrix readers use: clean words pass, up to nroots / 2 symbol errors are corrected,
 // more errors are refused or visibly miscorrected.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The module's view of the Aztec library's codewords: its codeword sizes stop at 22 layers,
 // the mode message's fields, corrections refused for word sizes it does not read.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The built modules' Recognize export, loaded as the program loads it: full-range and compact
 // reading per module, the corner and text buffers, and ownership of the picture.
 #include <dlfcn.h>

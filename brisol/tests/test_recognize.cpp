@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Whole recognitions on rendered symbols: our own writer's full-range and compact symbols of
 // every size, ZXingWriter's symbols, turned and mirrored pictures, damaged symbols.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Run by cpack after the packages are made (CPACK_POST_BUILD_SCRIPTS). CPack gives a package
 # of shared libraries postinst and postrm scripts that call ldconfig; Debian refreshes the
 # libraries' cache through the ldconfig trigger instead (cmake/debian/triggers), so the package

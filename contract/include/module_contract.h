@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The contract between the program and its symbology modules (dll/*.so).
 //
 // Every module is a shared library exporting plain C functions bound by name right before

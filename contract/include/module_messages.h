@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Helpers every module uses to answer Info and ErrorsInfo into the caller's buffers.
 #pragma once
 

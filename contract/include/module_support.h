@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What every module does at its boundary, written once: taking the caller's picture over,
 // checking it, and copying a successful reading out (text, corners, SYMBOL_INFO).
 #pragma once

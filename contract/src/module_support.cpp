@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The module-support functions: picture check and copying a reading out.
 #include "module_support.h"
 

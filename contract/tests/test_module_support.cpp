@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The module-support pieces every module relies on at its boundary.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Writes a program's manual page from its own --help, so that the page and the program agree.
 
     make_manpage.py --program PATH --name NAME --summary TEXT --version V --date D

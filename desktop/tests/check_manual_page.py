@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Checks a manual page against its program: every option the program's --help mentions must
 appear in the page as man shows it, outside the command sections, and every command its
 "Commands:" list names must have a section "COMMAND NAME" holding every option of that

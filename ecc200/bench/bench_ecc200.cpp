@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Timings of the heaviest ECC200 paths: writing the largest symbol, the smallest encodation,
 // and reading the largest symbol back with errors for the Reed-Solomon step to repair.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // DecodeCodewords over the largest symbol's data: plain digit pairs against GS1 element
 // strings (FNC1 separators) and data switching ECI designators, so that the function
 // codewords' cost shows beside the ordinary ASCII path.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ecc200: the Data Matrix (ECC200) code shared by both Data Matrix modules.
 //
 // Symbol sizes and module placement (ISO/IEC 16022, 5.8 and Annex F), Reed-Solomon blocks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reed-Solomon codec over GF(2^8) for the ECC200 check words (ISO/IEC 16022, 5.7).
 //
 // The operations carry the usual codec names but live in ecc200::rs so that they never clash

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Interleaved Reed-Solomon blocks of one symbol (ISO/IEC 16022, 5.7.2): splitting the
 // codeword sequence, joining it back, adding check words and the default block corrector.
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ECC200 block correction through the codec library, one codec per block.
 #include "ecc200.h"
 

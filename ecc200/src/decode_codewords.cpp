@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // DecodeCodewords: data codewords to bytes in the ECC200 encodation schemes (ISO/IEC 16022,
 // 5.2 and 5.6): ASCII with digit pairs and upper shift, C40, TEXT, X12, EDIFACT, Base256.
 // One function per scheme, all working on one small state record; the function codewords

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // DecodeSymbolMatrix: the back end of every Data Matrix reading path. Size lookup, codeword
 // reading through the placement traversal, block correction, data decoding.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The working record of DecodeCodewords, shared by the encodation-scheme decoders and the
 // function codewords (FNC1, structured append, reader programming, macros, ECI).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The C40 family of encodation schemes (ISO/IEC 16022, 5.2.5 to 5.2.7): C40, TEXT and X12
 // pack three values of 0..39 into two codewords.
 #include <vector>

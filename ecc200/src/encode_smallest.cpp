@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The smallest encodation: the fewest data codewords for a message over every encodation
 // scheme of ISO/IEC 16022, 5.2 (ASCII with digit pairs and upper shift, C40, TEXT, X12,
 // EDIFACT, Base256), found as a shortest path. The states are (position, scheme) at the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // EncodeSymbol: text to symbol matrix. Encodation, size choice, padding, check words,
 // placement and framing.
 #include <new>

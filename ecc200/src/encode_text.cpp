@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // EncodeText: a whole text to data codewords in one encodation scheme (ISO/IEC 16022, 5.2):
 // ASCII, EDIFACT and Base256 here, the C40 family in encode_c40.cpp.
 #include <algorithm>

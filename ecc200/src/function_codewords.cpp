@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The ASCII function codewords of ECC200 (ISO/IEC 16022, 5.2.4): FNC1, structured append,
 // reader programming, the two macros and ECI. They carry facts about the message rather than
 // characters; those facts go to DECODED_DATA::Facts, the characters they stand for (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Module placement (ISO/IEC 16022, 5.8.1 and Annex F): the symbol frame, the mapping
 // matrix and the one traversal that serves reading and writing through an accessor set.
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reed-Solomon codec over GF(2^8): set-up, check words, and correction in short named
 // steps (syndromes, error locator by Berlekamp-Massey, Chien search, Forney repair).
 #include <new>

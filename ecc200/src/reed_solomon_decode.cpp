@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reed-Solomon correction: syndromes, error locator (Berlekamp-Massey, seeded with the
 // erasures), Chien search for its roots, Forney's formula for the error values.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The ECC200 size table's lookups and derived figures.
 #include "ecc200.h"
 

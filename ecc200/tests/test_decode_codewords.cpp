@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Data codewords to text in every encodation scheme, and hostile codeword streams.
 #include <gtest/gtest.h>
 

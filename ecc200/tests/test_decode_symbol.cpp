@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // DecodeSymbolMatrix: error correction through the symbol, erasures of undecided modules,
 // the block-corrector parameter, hostile matrices and symbols written by another encoder.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The rectangular extensions (ISO/IEC 21471): asked for explicitly, corrected like the 30
 // sizes, and read by an independent reader where it knows them.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The encoder: codewords of each scheme, padding, size choice, and round trips through the
 // decoder for every size and scheme.
 #include <gtest/gtest.h>

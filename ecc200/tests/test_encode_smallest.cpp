@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The smallest encodation: never more codewords than any single scheme or the Debian
 // writer's best mode, every ending a symbol's room allows read back, FNC1 and ECI prefixes.
 #include <gtest/gtest.h>

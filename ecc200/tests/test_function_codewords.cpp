@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // FNC1, structured append, reader programming, macros and ECI: their text, the facts they
 // report, the symbology identifier, their interplay with C40/TEXT and Base256, misplaced or
 // cut-short function codewords, and symbols of other encoders that use them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Size table, symbol frame, mapping matrix and the placement traversal.
 #include <gtest/gtest.h>
 

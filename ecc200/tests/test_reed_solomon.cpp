@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The GF(256) Reed-Solomon codec and the block interleaving.
 #include <gtest/gtest.h>
 

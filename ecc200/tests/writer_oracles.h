@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Symbols drawn by the Debian writers dmtxwrite and ZXingWriter, and clean symbol pictures,
 // sampled into module matrices for DecodeSymbolMatrix. The writers serve only as independent
 // encoders in tests.

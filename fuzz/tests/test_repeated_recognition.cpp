@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A thousand recognitions in one process, alternating a readable symbol and noise: every
 // call gives the same answer as the first (nothing is kept between calls) and the process
 // does not grow. Built once per module; the sanitizer build's leak check covers the frees.

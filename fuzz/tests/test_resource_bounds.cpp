@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Large and malformed input at the boundaries where files enter: picture files whose headers
 // declare huge pictures, garbage under picture extensions, and a settings file of 10 MB.
 #include <gtest/gtest.h>

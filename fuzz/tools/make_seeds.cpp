@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writes the fuzz targets' seed inputs: rendered Data Matrix and Aztec symbols in the picture
 // input layout of fuzz_support.h, small picture and DF files, key files, codeword streams,
 // encoder requests, drawing sizes and encode's standard input. Usage: fuzz_make_seeds <seeds

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The C API: the C++ calls, their results copied into records the caller frees in one call.
 #include <cstring>
 #include <map>

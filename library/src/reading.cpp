@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading: the caller's pixels or file to the gray picture a module reads, the module's answer
 // to Barcode records.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A reading's result as the bytes a supervised worker sends back, and back again.
 #pragma once
 

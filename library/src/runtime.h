@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The modules and settings the library reads with, loaded once per process.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writing: the core's one way to write a symbol, the matrix drawn.
 #include <mutex>
 

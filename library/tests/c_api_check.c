@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 /* A C program over the C API: reads the picture given, writes an Aztec symbol, draws it and
  * reads the pixels back, and refuses bad input. Exit status 0 only when all of it holds. */
 #include <stdio.h>

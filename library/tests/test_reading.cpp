@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The library's reading: files and every pixel layout give the same symbols, bad input gives
 // codes, and the supervised and threaded ways give the in-process results.
 #include <gtest/gtest.h>

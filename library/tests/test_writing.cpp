@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The library's writing: both symbologies read back through the library, text beyond
 // ISO/IEC 8859-1 under its ECI, options passed on, and refusals with messages.
 #include <gtest/gtest.h>

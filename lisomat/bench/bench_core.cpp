@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Hot picture kernels on a 4000 x 3000 picture (12 megapixels).
 #include <cstring>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Contour tracing on a large border-marked picture and grid reading of a 144 x 144 symbol.
 #include <cstdint>
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // lisomat: the image-processing library shared by the program and every symbology module.
 //
 // Pictures cross every boundary as IMG records passed by value. Pixel buffers that the

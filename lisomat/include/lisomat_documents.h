@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // lisomat: picture files held in memory for reading their pages one after another.
 #pragma once
 

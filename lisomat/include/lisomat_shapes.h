@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // lisomat: contours, quadrilateral fitting, module grid, run-length walks, angle sweeps and
 // block segmentation. Included by lisomat.h; not meant to be included alone.
 #pragma once

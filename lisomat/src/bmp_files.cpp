@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Bitmap files whose pixels are laid out by channel masks (BI_BITFIELDS and BI_ALPHABITFIELDS,
 // 16 and 32 bits a pixel): what image editors write with a version 4 or 5 header, often with
 // an alpha channel. Every other bitmap goes to leptonica, which refuses these.

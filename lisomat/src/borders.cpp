@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Border marking for contour tracing, the difference mask of two pictures and the centroid
 // of white pixels. Only 255 counts as white and marks are 128, so no mark ever spreads and
 // the order of the scans does not matter.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Brightness of a 24-bit pixel: L = 0.071 B + 0.707 G + 0.222 R, a real number.
 #pragma once
 

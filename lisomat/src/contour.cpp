@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Contour tracing: the 8-connected groups of one pixel value inside a rectangle, found in
 // raster order by a depth-first region growing, and their nesting by bounding boxes.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Read-only questions about the traced contours, and their drawing.
 #include <cmath>
 

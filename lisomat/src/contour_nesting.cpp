@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Nesting of traced contours by their bounding boxes. A contour's mother is the earlier
 // contour whose box strictly contains its own and that is nested deepest, the first one
 // on equal depth. Boxes are bucketed on a coarse grid so that each contour is compared only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Helpers with access to CONTOUR's private state, shared by the tracing, the accessors and
 // the fitting. Internal to the library (not exported).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Code-region detection: border pixels counted on a 20 x 20 grid of a reduced picture, and
 // the bounding rectangles of dense, roughly square clusters of grid cells.
 #include <algorithm>

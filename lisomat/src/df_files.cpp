@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // DF files: the bitmap file format restricted to uncompressed 24-bit pictures, read and
 // written directly. All header fields are little-endian.
 #include <algorithm>

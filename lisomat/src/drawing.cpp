@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Drawing primitives on 24-bit pictures: points, rectangles and straight lines.
 // Pixels outside the picture are skipped, and gray pictures are left alone.
 #include <algorithm>

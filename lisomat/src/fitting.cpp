@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Quadrilateral fitting on a traced contour: four rough corners from extreme points, a
 // straight line per side chosen from eight samples, and the check of a single side.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Plane geometry: points, explicit-form lines, distances and angles in pixel coordinates.
 #include <climits>
 #include <cmath>

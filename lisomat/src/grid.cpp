@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The module grid: straight lines laid over a quadrilateral, and per cell the weighted share
 // of black pixels in a disc around the cell's centre.
 #include <algorithm>

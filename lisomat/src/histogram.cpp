@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Gray-level histograms: creation, counting over a rectangle, comparison and drawing.
 #include <algorithm>
 #include <cmath>

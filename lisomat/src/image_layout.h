@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Layout helpers shared by the pixel operations: row addressing, size checks and the
 // creation of new pictures from the library's heap.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // JPEG pictures through libjpeg. libjpeg reports errors through its error manager, whose exit
 // here is a longjmp; so, as for PNG, the decoding runs in a function that keeps its state in
 // one plain record and owns no C++ object across the jump.

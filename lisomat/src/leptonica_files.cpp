@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Formats other than PNG and JPEG (BMP, GIF, PNM, TIFF with its pages, WebP, JPEG 2000 ...)
 // through leptonica. Linking it would map leptonica and the dozen image libraries behind it
 // at every start of every program built on this library, for pictures that rarely come; so

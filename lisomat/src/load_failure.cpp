@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One record per thread, so that threads loading pictures at once each learn their own cause
 // and the loading functions keep their plain results.
 #include "load_failure.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The record of why the last picture load of a thread failed, filled where the failure is met.
 #pragma once
 

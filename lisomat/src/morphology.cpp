@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // 3 x 3 maximum (dilation) and minimum (erosion) filters of gray pictures.
 #include <algorithm>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The decoders behind the picture-file functions. PNG and JPEG, the formats of nearly every
 // picture users feed, go through libpng and libjpeg directly; every other format, and the
 // pages of a TIFF file, through leptonica, which is loaded only when such a file comes, so

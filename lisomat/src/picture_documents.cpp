@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Picture files held in memory while their pages are read: the file is read and its pages
 // found once, when it is opened, so that reading every page of a document of thousands costs
 // each page its own decoding only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Opening and reading a picture file, with the cause of a failure noted for the thread.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Picture files in any format the decoders know (PNG, JPEG, BMP, GIF, PNM, TIFF and WebP
 // among others), turned into 24-bit bottom-up bitmaps and IMG records.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Limits on pictures read from files, so that a damaged or hostile header cannot make the
 // library allocate without bound.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The library's own heap for pixel buffers. Every buffer handed out by an operation comes
 // from AllocPixels and goes back through FreePixels (DeleteByte, DeleteImg, consuming ops).
 #pragma once

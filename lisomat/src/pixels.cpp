@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Elementary picture operations: copy, depth conversion, scaling, flipping and framing.
 #include <algorithm>
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // PNG pictures through libpng. libpng reports errors by longjmp, so the decoding runs in a
 // function that keeps all its state in one plain record and owns no C++ object across the
 // jump; what it allocated is released by its caller from that record.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The library's rounding (half up for v >= 0, truncation below 0; 0 for NaN; saturating), inline
 // for the per-pixel loops; the exported round() is the same function.
 #pragma once

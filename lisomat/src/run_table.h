@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The run table filled by the line walks: lengths and colours of the black and non-black
 // stretches met along the last walk. One table per thread, so that recognitions on separate
 // threads do not disturb each other; within a thread every walk overwrites it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Run-length sampling along lines: walks that record the black and non-black runs of a
 // binarised picture, the accessors of the run table, the search for the first pixel of a
 // value along a line, and the pixel counts of a disc.

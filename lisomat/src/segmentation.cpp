@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Block segmentation: square blocks of a gray picture, marked when their histogram has two
 // well separated peaks, grouped into segments of neighbouring blocks with similar histograms.
 #include <algorithm>

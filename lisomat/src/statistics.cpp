@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Mean, variance and correlation of integer or real sequences, and small real helpers.
 #include <cmath>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Line direction refinement: a fan of rotations about a pivot, the runs read along a probe
 // segment on each rotated line, and the line turned by the best-scoring rotation.
 #include <algorithm>

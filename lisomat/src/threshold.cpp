@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Binarisation: one global level, block thresholds and a sliding-window local mean.
 #include <algorithm>
 #include <cmath>

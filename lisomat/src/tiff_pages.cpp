@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The pages of a TIFF file found by walking its directories (TIFF 6.0, section 2) without
 // decoding anything: finding them costs two reads per page, once per file, where libtiff
 // reads every tag of every directory each time it seeks a page.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Small drawn pictures for the shape tests: the test owns the pixels; IMG records point
 // into them.
 #pragma once

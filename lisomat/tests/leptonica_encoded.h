@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Pictures that leptonica writes into memory, as the bytes of a file, for tests that hand the
 // library files in formats only leptonica writes.
 #pragma once

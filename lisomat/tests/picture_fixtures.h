@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Small pictures for the library's tests: caller-owned buffers with the library's layout,
 // and a guard that returns library-made buffers to the library.
 #pragma once

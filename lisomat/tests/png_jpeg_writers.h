@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // PNG and JPEG files of every colour type the decoders meet, written through libpng and
 // libjpeg in memory for the picture-file tests.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A private temporary folder for tests that write files, removed at the end of the scope.
 #pragma once
 

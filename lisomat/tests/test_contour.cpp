@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Contour tracing: grouping, nesting, limits and the accessors, on small drawn pictures.
 #include <gtest/gtest.h>
 

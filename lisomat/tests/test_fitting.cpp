@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Quadrilateral fitting on traced contours: rough corners, refined corners and side lines,
 // and the check of one side.
 #include <gtest/gtest.h>

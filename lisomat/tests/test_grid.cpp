@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The module grid: its lines, the dark share of each cell, and the readers.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The library never takes standard error from its host: damaged files in the formats leptonica
 // decodes print nothing, and file descriptor 2 stays where it was while threads decode.
 #include <gtest/gtest.h>

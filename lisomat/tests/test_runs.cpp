@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Run-length walks along lines, the run table's accessors, the first-pixel search and the
 // disc counters.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Block segmentation, its summaries and drawing, and the code-region detection.
 #include <gtest/gtest.h>
 

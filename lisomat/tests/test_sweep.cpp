@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Line direction refinement by angle sweeps, on drawn timing patterns and bars.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Recognize timed on a one-megapixel picture (a symbol, and noise that yields thousands of
 // contours) and over the labelled Data Matrix samples at the default preparation.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // orlath: version, description and the messages of its result codes.
 #include "module_contract.h"
 #include "module_messages.h"

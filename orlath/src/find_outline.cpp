@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The symbol's outline: the largest traced border, its four distant points and which of the
 // sides between them are the straight, solid legs of the finder L.
 #include <algorithm>

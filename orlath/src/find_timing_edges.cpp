@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // From the finder L to the whole quadrilateral: the L's corner, lines along the two
 // alternating timing edges, the fourth corner where they meet, and the corner order.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Module counts and widths along the two timing edges, the fourth corner moved onto the
 // data area, and width models carried over to the finder edges.
 #include <cmath>

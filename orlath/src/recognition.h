@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // orlath: finding a Data Matrix symbol through the outline of its dark modules, laying the
 // module grid over it and reading the modules.
 //

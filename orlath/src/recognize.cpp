@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Recognize export: the chain of recognition stages over one working record, with the
 // picture handed over as every module takes it (module_support.h).
 #include <algorithm>

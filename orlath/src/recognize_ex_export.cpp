@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // RecognizeEx: Recognize that also reports the symbol's facts (GS1, ECI, structured append,
 // macros, reader programming, symbology identifier) in the caller's SYMBOL_INFO.
 #include "module_contract.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading the modules through the grid and decoding them as an ECC200 symbol.
 #include <memory>
 

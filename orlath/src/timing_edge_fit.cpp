@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Settling a swept timing-edge line onto the middle of its row of modules: every line within
 // reach of the swept one and of the parallel guess is walked, and the middle of the
 // best-counting ones is kept.

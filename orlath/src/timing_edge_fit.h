@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Settling a line onto the middle of a timing edge's row of alternating modules.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Pictures for the recognizer's tests (test_support/pictures.h) with symbols of the ECC200
 // encoder, and Recognize over a prepared picture.
 #pragma once

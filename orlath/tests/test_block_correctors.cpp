@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The two block correctors of the Data Matrix readers, one table of properties over both:
 // ecc200's own GF(256) codec (quendil) and the codec library coders (orlath). Each must
 // repair what the code can repair, refuse what it cannot without touching the block, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The module as the program sees it, loaded from the working folder and bound by name, reads
 // a symbol (the contract's checks over every module are in tests/test_module_exports.cpp).
 #include <dlfcn.h>

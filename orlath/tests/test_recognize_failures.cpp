@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the recognizer refuses, with which code, and that a refusal leaves the caller's
 // buffers alone, releases the picture and never reads outside it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // End to end: clean symbols of many sizes and module sizes, in the four right-angle turns,
 // drawn by our encoder and by two other writers, are read back with the right text.
 #include <gtest/gtest.h>

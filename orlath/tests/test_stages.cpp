@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Single stages on hand-made working records: the corner order and the carrying over of
 // module widths to the finder edges.
 #include <gtest/gtest.h>

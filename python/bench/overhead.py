@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Per-call cost of the Python module over the library's own call, on the corpus pictures.
 
 Each picture is read as a uint8 array through tavlin.read_barcodes and through the library's C

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Reading many pictures on a Dask cluster: the same code runs on a LocalCluster or on a
 cluster's scheduler (python3 dask_read.py tcp://scheduler:8786 FILE...).
 

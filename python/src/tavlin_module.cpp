@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Python module's native part: the library's reading and writing over buffers, with the
 // interpreter lock released while a module reads. Argument checking that Python does better
 // (types, paths) lives in tavlin/__init__.py.

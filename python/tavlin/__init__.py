@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Read and write Data Matrix (ECC200, DMRE) and Aztec symbols.
 
     >>> import tavlin

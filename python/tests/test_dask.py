@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The README's Dask example on a LocalCluster of two workers reads the corpus as one local
 run does."""
 

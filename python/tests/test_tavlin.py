@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The Python package: corpus pictures as paths, arrays and PIL images read as the command
 line reads them; both symbologies written and read back; bad input raises, never crashes."""
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Recognize timings: one symbol in a 1-megapixel and in a 12-megapixel picture, a picture of
 // noise, and the labelled corpus after the default preparation. Each iteration hands over a
 // fresh copy of the picture (the module releases what it is given); the copy is timed too.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Border marking and border tracing on the 24-bit working image, with the eight extreme
 // points of each traced border.
 #include <cstdint>

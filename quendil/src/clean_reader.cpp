@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The clean-picture reader (see clean_reader.h).
 #include "clean_reader.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The clean-picture reader: an upright symbol whose modules are squares of a whole number of
 // pixels, as the encoder draws it. No finder search: the bounding box of the black pixels,
 // exact run lengths along the timing edges and one pixel per module.

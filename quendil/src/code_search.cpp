@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The search for one Data Matrix symbol: border marking, then a raster scan that traces each
 // dark border in turn and keeps the first whose shape is an L finder with two timing edges.
 #include "code_search.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The picture search for one Data Matrix symbol: the L-shaped finder, the two timing edges,
 // the fourth corner and the module grid, all worked out on a 24-bit working copy of the
 // prepared (binarised) picture. Coordinates are buffer coordinates: x the column, y the row in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // quendil's writing exports: Encode draws a Data Matrix symbol into the caller's picture;
 // TestEncode, QueryCode, QueryMode and QuerySize describe the choices Encode offers.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The L-shaped finder: the diagonal of the traced border, the two far points beside it, the
 // straightness of the four sides, the L classification and the orientation of its legs.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The module grid: modules counted along the two timing edges, one boundary line between every
 // two neighbouring columns and rows, and one dark/light decision per module.
 #include <cmath>

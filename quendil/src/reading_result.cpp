@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Result codes of the reading exports and the module bytes handed to the decoder.
 #include "reading_result.h"
 

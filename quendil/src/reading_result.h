@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What both reading exports share: their result codes, the mapping of the decoder's status to
 // them, and the conversion of a sampled grid into the decoder's module bytes.
 #pragma once

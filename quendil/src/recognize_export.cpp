@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The reading exports of quendil: Recognize (symbol search in a prepared picture) and Decode
 // (clean pictures as the encoder draws them). Both take the caller's picture over and release
 // it through the image library on every path.

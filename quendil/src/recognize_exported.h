@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The body both picture-search exports share (Recognize and RecognizeEx).
 #pragma once
 

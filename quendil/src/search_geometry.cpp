@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Rounding, lines and intersections used by every stage of the picture search.
 #include <cmath>
 

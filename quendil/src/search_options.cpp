@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The search's own options: alternative binarisations, the diagnostic log "r.log" and the
 // picture, grid and line dumps. The exports pass none of them.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The timing edges: a ray from the far end of one finder leg is swept through up to 35 degrees
 // until it crosses the alternating modules of the opposite timing edge.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Pictures of symbols for the reading tests: drawn from the encoder's symbol matrix, turned
 // or mirrored as a whole matrix, in the prepared-picture form the program hands over (8-bit,
 // 0 black / 255 white, bottom row first, rows padded to 4 bytes, buffer of the image library).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Decode, the clean-picture reader: upright symbols with whole-pixel modules are read at every
 // size and module size 1-10; anything else is rejected with code 2.
 #include <gtest/gtest.h>

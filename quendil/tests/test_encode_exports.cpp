@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // quendil's writing exports: the choice lists, Encode's result codes and picture, and
 // symbols read back by two independent Data Matrix readers (skipped when not installed).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Recognize on symbols written by other encoders, prepared as the program prepares them.
 // (The labelled corpus is read by the corpus rows of tests/test_corpus.cpp.) Skips when an
 // encoder is absent.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Recognize on symbols drawn from the encoder's matrices: every size and scheme, module sizes
 // 4-10 and four quarter turns, with the corners in the order upper-left, upper-right,
 // lower-right, lower-left of the symbol itself; mirrored symbols, garbage pictures and the

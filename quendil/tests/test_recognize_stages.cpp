@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The stages of the picture search on small fixtures: rounding and line crossings, the cell
 // decision, the module boundaries along a timing edge, the finder classification, the search
 // options (binarisations, log, dumps) and the bounds of the working record.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The character sets of the Extended Channel Interpretation designators (AIM ECI
 // assignments), for reading a symbol's data and for writing a text under a designator.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // GS1 element strings for writing: the printed form "(01)09501101530003(17)140704(10)AB-123"
 // or raw element strings with GS separators, checked against the application
 // identifiers of the GS1 standard and turned into the bytes a symbol carries.

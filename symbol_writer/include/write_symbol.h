@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writing a Data Matrix (ECC200, DMRE) or Aztec symbol: a text or bytes and the symbol's
 // options in, the module matrix out, or a refusal that says why. Every writer of the system
 // (the modules' exports, the command line, the library) goes through here, so that the same

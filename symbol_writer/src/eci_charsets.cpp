@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "eci_charsets.h"
 
 #include <iconv.h>

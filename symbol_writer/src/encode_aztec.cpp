@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Aztec: the prepared bytes, or a rune, through the Aztec encoder.
 #include "encoders.h"
 

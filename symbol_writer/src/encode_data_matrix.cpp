@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Data Matrix: the prepared bytes through the ECC200 encoder, its errors as sentences.
 #include "encoders.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The two symbologies' encoders behind EncodeData, for shapes that CheckShape accepted.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // GS1 element strings (GS1 standard, sections 3.2 and 7.8): application identifiers,
 // their data lengths and character sets, check digits, and the elements of predefined length
 // that need no separator behind them.

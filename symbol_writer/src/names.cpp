@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Symbology and mode names as people type them: any letter case.
 #include <array>
 #include <cctype>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A text's bytes in a symbol and the ECI designator they go under.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The writing pipeline: the shape and the request checked, the data prepared, the
 // symbology's encoder called.
 #include "write_symbol.h"

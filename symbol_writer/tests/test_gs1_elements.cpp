@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // GS1 element strings: both forms to the same bytes, and each kind of malformed element
 // refused with a message that names it.
 #include <gtest/gtest.h>

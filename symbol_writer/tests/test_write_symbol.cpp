@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The writing pipeline: what the data becomes (character set, ECI, GS1 fields), the refusals
 // of contradicting options with their reasons, and the encoders reached with the shape.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // tavlin: the desktop reader and writer of 2D barcodes. `tavlin --help` lists the options.
 #include <QApplication>
 #include <QIcon>

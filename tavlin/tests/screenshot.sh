@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Starts the desktop program on a virtual X display and saves a picture of its window.
 # Usage: screenshot.sh [WORKING_FOLDER [OUTPUT.png]]
 # The working folder defaults to build/bin of the repository, the picture to tavlin-window.png.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Control characters of decoded text: escaped on one line, shown as pictures, taken back.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Decoded data under its ECI designators: each stretch in its own character set, anything
 // that does not convert kept as ISO/IEC 8859-1 so that no byte is lost.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The ECI conversion when memory runs out: the converter it opened is closed all the same.
 // This program counts the C library's iconv_open and iconv_close (its definitions come first)
 // and can make one allocation of a chosen size fail.

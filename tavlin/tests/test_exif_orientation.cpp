@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // JPEG pictures turned by their EXIF orientation: the tag found in either byte order, and
 // every orientation turning the picture the way the camera was held.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The command line speaks the user's language: --lang, else the locale, else the settings.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The one order in which the command line, the library, Python and the window list symbols.
 #include <gtest/gtest.h>
 

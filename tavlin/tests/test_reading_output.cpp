@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The one output rule of both front ends: display text and corners in the file's pixels.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every symbol of a picture through a module's RecognizeAll: the gray picture as loaded goes
 // to the module, symbols come back in reading order with corners in the file's pixels.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Output files: planted names and links in the folder are never followed, the replaced file's
 // mode is kept, and a failed write leaves the old file and no temporary behind.
 #include <gtest/gtest.h>

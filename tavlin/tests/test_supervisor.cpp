@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The supervisor: tasks run in forked workers, each reported once and in order, whatever a
 // task does to its worker.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Helpers shared by the program's tests: temporary folders and stand-in modules.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The SYMBOL_INFO of RecognizeEx through the protected call and the recognition workflow:
 // it comes back from the child with the text's full length, is not believed when garbled,
 // and is asked for only on request.

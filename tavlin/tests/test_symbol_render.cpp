@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Module matrix to picture and files: exact squares, quiet zone, the PNG's resolution, one
 // SVG path, and no file left behind when writing fails.
 #include <gtest/gtest.h>

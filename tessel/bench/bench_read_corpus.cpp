@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // CPU per picture of the reader over the corpus's pictures of each symbology (decoded once,
 // read many times); compare with a peer's figure per picture from the bench runner.
 #include <benchmark/benchmark.h>

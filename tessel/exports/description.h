@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the module says it is, in both languages (Russian as Windows-1251 bytes).
 #pragma once
 

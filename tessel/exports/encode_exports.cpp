@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // tessel's writing exports, over the system's one symbol writer. EncodeMatrix writes a Data
 // Matrix or Aztec symbol from bytes of any value (the fewest codewords, one scheme, GS1, ECI,
 // the DMRE sizes, Aztec layers and runes) and returns its modules; the program draws them.

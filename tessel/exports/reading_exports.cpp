@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The reading exports: Version, Info, ErrorsInfo, Recognize, RecognizeEx, Decode on the
 // program's binarised picture, and RecognizeAll on the gray picture as loaded.
 #include <algorithm>

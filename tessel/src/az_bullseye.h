@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Aztec bullseye finding (ISO/IEC 24778, 6.2): the concentric square rings found by their
 // run lengths along the rows of a binarisation and confirmed along the column and both
 // diagonals through the centre.

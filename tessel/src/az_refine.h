@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fitting an Aztec symbol's map beyond the bullseye: onto the orientation marks and the
 // reference grid's crossings, and outward layer by layer to where the modules sample
 // sharpest, so that large and tilted symbols stay on their modules far from the centre.

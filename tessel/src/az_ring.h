@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fitting the Aztec bullseye's rings: a ring's inner edge traced along rays from the centre
 // and fitted as a quadrilateral, the map from the symbol's frame that it gives, and that map
 // refitted from every traced point.

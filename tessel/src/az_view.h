@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // An Aztec symbol seen through its perspective map: module levels sampled from the gray
 // picture, the level between dark and light set by the bullseye, and how well the picture
 // shows the rings the symbology fixes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Aztec finding and reading (ISO/IEC 24778, 6.2 and 7.1): each bullseye candidate's ring
 // fitted as a quadrilateral, the symbol sampled through the perspective map from it, the mode
 // message read, the map refined outward and the symbol decoded.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Binarisation of a gray view into a bit matrix (1 dark, 0 light).
 //
 // The local binariser thresholds every block at the middle of the darkest and lightest levels

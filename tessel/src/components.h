@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Dark regions of a bit matrix, 8-connected, found from the runs of each row. Each region
 // keeps the outer ends of its rows, which is all the finders need for its convex outline.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The sampled module grid of a Data Matrix symbol decoded through ecc200, with blocks
 // corrected by the external codec library.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "dm_finder.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Data Matrix (ECC200) finding: the L of the finder, the timing sides, the module count and
 // the sampled grid of each dark region of a binarisation (ISO/IEC 16022, 5.1 and 9).
 #pragma once

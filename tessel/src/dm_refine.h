@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fitting a Data Matrix outline to the picture by its fixed patterns: the finder, the timing
 // pattern and, in symbols of several data regions, the alignment patterns between them
 // (ISO/IEC 16022, 5.1.1 and 5.1.2). Corners traced on a binarisation stray by a pixel; with

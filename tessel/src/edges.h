@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Edges of dark regions, found by walking from the light side and fitted as straight lines.
 //
 // A side of a symbol is scanned from outside at evenly spaced points: each walk stops at the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Plane geometry for the finders: points, lines in normal form, least-squares line fitting,
 // convex hulls and the perspective map between a symbol's plane and the picture.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Gray pictures as the reader sees them: a borrowed view (top row first, any stride) and an
 // owned picture for the reader's own reductions. Coordinates are continuous: pixel (x, y)
 // covers [x, x + 1) x [y, y + 1), so its centre lies at (x + 0.5, y + 0.5).

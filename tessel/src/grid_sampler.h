@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Sampling a symbol's module grid through the perspective transform of its outline.
 #pragma once
 

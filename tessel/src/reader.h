@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The reader: every symbol of a gray picture, whatever its symbology, found by the finders
 // of the symbologies over several binarisations of the picture (local thresholds, one global
 // threshold, each dark on light and light on dark), each symbol reported once, in reading

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Test support: gray pictures (loaded, drawn from module matrices, distorted) and the
 // RecognizeAll export called on them.
 #pragma once

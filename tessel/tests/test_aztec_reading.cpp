@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Aztec symbols from the Aztec library's writer, drawn under the distortions of real pictures
 // and read through RecognizeAll: texts and corners, several symbols of both symbologies in one
 // picture, and no text from pictures without a symbol.

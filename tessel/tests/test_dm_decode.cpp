@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Block correction through the codec library: within the code's reach, and never a word made
 // up from erasures alone.
 #include <gtest/gtest.h>

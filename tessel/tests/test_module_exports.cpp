@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The module as the program sees it: loaded from the working folder, bound by name.
 #include <dlfcn.h>
 #include <gtest/gtest.h>

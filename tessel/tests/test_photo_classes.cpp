@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What photographs of labels show and drawn symbols seldom do, each class drawn by our writer
 // and read at the default effort: long thin rectangles of two-pixel modules without a quiet
 // zone, printed text right beside a symbol.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Symbols drawn by our writer under the distortions of real pictures, read through
 // RecognizeAll: texts and corners. Each case is named after the fault it would catch.
 #include <gtest/gtest.h>

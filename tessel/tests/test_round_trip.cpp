@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Our writer's symbols read back by our reader: random texts in random shapes, written and
 // drawn as `tavlin-cli encode` does (the core's WriteSymbolMatrix and WriteSymbolFile, default
 // options but for the module size and the quiet zone) and read as `tavlin-cli recognize` does

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "test_support/temp_folder.h"
 
 #include <stdlib.h>

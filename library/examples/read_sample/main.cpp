@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Prints every Data Matrix and Aztec symbol of the pictures named on the command line.
 #include <iostream>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading and writing Data Matrix (ECC200, DMRE) and Aztec symbols from a program of one's own.
 //
 // The library loads the symbology modules of its working folder once, on the first call, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 /* Reading and writing Data Matrix and Aztec symbols from C and other languages: plain records,
  * results owned by the library until freed with tvl_free_*. Every function may be called from
  * several threads at once. The codes and fields are those of the C++ API (tavlin_api/tavlin.h). */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Wall time of a recognize batch over the whole labelled corpus, one picture at a time and
 // two at once. Run: build/bench/tavlin_cli_bench (needs the corpus beside the project).
 #include <benchmark/benchmark.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """CPU and wall time of one tavlin-cli recognize process over a set of pictures, against
 Debian's ZXingReader given the same files in one process, and how many each read.
 

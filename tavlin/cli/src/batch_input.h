@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The files of a reading batch: operands, a list file, folder trees and a picture on
 // standard input.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading a list of files under the core's supervisor, handing the outcomes over in the order
 // of the list.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The command line of tavlin-cli: subcommands, their options and usage texts.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The subcommands of tavlin-cli; each returns the program's exit status.
 #pragma once
 

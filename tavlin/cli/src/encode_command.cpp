@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // encode: text to a Data Matrix or Aztec symbol picture through the module that can write one.
 #include <algorithm>
 #include <cstdio>

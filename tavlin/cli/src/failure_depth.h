@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How far a module got into a picture before it failed, so that of several modules' failures
 // the one that says most about the picture is reported.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading one picture file with the chosen modules, as the desktop program's Recognize or
 // Decode command does, and trying further preparations when asked to. The modules are called
 // directly: the reader runs inside a supervised worker (tavlin/supervisor.h).

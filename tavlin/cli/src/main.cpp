@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // tavlin-cli: reading and writing symbols from the command line, in batches.
 #include <malloc.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // modules: the module table of the working folder.
 #include <cstdio>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How the outcome of one file is printed: JSON lines or text for people.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A file's outcome as bytes, for handing it from a reader process to the batch's process.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One lock for everything that touches the standard error stream.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading picture files for the batch.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Pictures derived from a loaded one for the try-harder sweep, and the way back from their
 // coordinates to the file's.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What every command starts from: the working folder, its settings and language texts, and
 // the choice of modules by name.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The preparations tried on one picture: the chosen one, then, when asked to try harder, a
 // short sweep of alternatives.
 #pragma once

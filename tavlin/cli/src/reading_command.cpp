@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // recognize and decode: a batch of picture files through the chosen modules.
 #include <unistd.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Standard output, whose write errors (a full disk, a closed or read-only file) must not pass
 // unseen: results that were never stored are a failure of the run.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "symbol_writer.h"
 
 #include "tavlin/bilevel_png.h"

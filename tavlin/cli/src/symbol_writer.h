@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writing a drawn symbol as a PNG or BMP file.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The text encode writes, as it comes from standard input: bounded, and checked as UTF-8.
 #pragma once
 

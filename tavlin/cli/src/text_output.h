@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Texts the command-line front end prints: UTF-8 for terminals and JSON.
 #pragma once
 

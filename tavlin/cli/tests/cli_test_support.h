@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Running tavlin-cli from tests, reading its JSON lines, and making test pictures.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Batches under supervision: a module that crashes or hangs on some pictures costs only those
 // pictures; inputs from lists, folders, standard input and multi-page files.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What comes from outside is bounded and what goes out is checked: texts too long or not
 // UTF-8, drawings too large, and results that cannot be written to standard output.
 #include <gtest/gtest.h>

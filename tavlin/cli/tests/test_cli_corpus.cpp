@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Batches over the labelled corpus: one result per picture in input order, the same however
 // many pictures are read at once. (How many each module reads: tests/test_corpus.cpp.)
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // encode with a module that draws pictures itself (quendil): every encodation mode read back,
 // sizes, output formats and failures. The matrix-writing module's tests are in
 // test_cli_encode_matrix.cpp.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // encode through the module that writes module matrices: default options read back by this
 // program and by Debian's ZXingReader and dmtxread (independent readers, tests only), every
 // mode, the DMRE sizes, GS1, ECI 26, Aztec, SVG rasterised, and bad input refused whole.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The README's recipe for spreading a batch over machines with GNU parallel, run on this
 // machine with two job slots: the merged JSON lines equal one local run.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The front end's own pieces: JSON strings, character conversion and the try-harder sweep.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // recognize and decode through the program: single pictures, batches, options and output.
 #include <gtest/gtest.h>
 

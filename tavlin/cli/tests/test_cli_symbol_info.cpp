@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The symbol's facts in the JSON output: GS1, ECI designators, symbology identifier and
 // structured append, from the modules that report them.
 #include <gtest/gtest.h>

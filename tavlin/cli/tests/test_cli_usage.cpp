@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The command line itself: help, bad usage and the module list.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the program adds around a module call: picture preparation and the child process
 // that protects the call.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // libpng reports errors by longjmp: the writing runs in a function that keeps its state in one
 // plain record and owns no C++ object across the jump; the rows are packed beforehand.
 #include "tavlin/bilevel_png.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading key=value files the way the program has always read them: fixed 255-character
 // pieces, exact keys, first occurrence wins.
 #include "tavlin/key_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "tavlin/reading_order.h"
 
 #include <algorithm>

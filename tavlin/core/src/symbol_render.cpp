@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Module matrix to picture and file. PNG goes out as a one-bit picture with its resolution,
 // BMP through the program's own bitmap writer, SVG is written here.
 #include "tavlin/symbol_render.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // TOKBottomDlg1: the About box, with the version, two lines of text and two links.
 #pragma once
 

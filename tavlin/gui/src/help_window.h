@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // HelpWindow: the help pages shown in a window of the program itself, for desktops where no
 // browser is registered to open them.
 #pragma once

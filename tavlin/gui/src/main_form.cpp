@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // TForm1: construction, layout, start-up, texts and closing.
 #include "main_form.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // TForm1: the main window. Recognition, decoding and encoding on the active module, the
 // module table, the settings and the language texts.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // TForm1's commands: opening and saving pictures, recognise, decode, encode, the settings
 // dialog, help and About.
 #include <QApplication>

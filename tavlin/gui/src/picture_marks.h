@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Outlines and numbers drawn over a picture: every symbol a reading found, with its number
 // beside it so that each text of the list can be matched to its symbol.
 #pragma once

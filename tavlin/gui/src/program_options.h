@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The desktop program's command line: its own options, the pictures to open and the options
 // Qt's application object takes for itself, known here so that anything else is refused before
 // a window (or a display) is needed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // TOKBottomDlg: the settings dialog (binarisation, module size, language, active module).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Small stand-ins for the few control behaviours the forms rely on that Qt does not offer
 // as such: a picture control that zooms and pans, message boxes and link opening
 // that tests can intercept, and picture conversions.

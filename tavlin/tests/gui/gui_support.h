@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Helpers for driving the program's windows in tests (offscreen Qt platform).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Several symbols of one picture: outlined and numbered on the picture, their texts numbered
 // alike; and where the numbers go.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The desktop program's command line: parsed in-process, and the program started as a process
 // for what it answers without a window and for the picture it opens at start.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a new user reaches for in the window with the photograph module active: lists of the
 // chosen symbology, controls that say why they do not apply, paste and copy that do what the
 // keys promise, control characters that show, and a help window that closes from the keyboard.

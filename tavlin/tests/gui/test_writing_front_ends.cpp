@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every front end writes a symbol the same way: the command line, the library's C++ and C
 // calls and the window with tessel active give the same module matrix for each case of the
 // shared table, or refuse it naming the same element (the window, whose Encode returns a code

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A stand-in module that reads every symbol of a picture: two made-up symbols for any picture
 // wider than one pixel (the first text holds a NUL byte), "nothing here" for a picture one
 // pixel wide, and a crash for a picture one pixel high.

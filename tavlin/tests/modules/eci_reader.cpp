@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A stand-in module whose reading carries an ECI switch: two bytes 0xB6, the second under
 // ECI 7 (ISO/IEC 8859-5), reported through RecognizeEx. Read as one character set they would
 // be "¶¶"; under their designators they are "¶Ж".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A stand-in module for the program's tests. Recognize reports what it was given (so tests
 // can see the prepared picture and the search rectangle) and a fixed square of corners;
 // Decode fails with code 2; the encoding exports draw a checkerboard.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A module that misbehaves on purpose: Recognize dereferences a null pointer, or throws for a
 // picture one pixel wide; Decode fails normally, but its ErrorsInfo then faults. The program
 // must survive all of it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A module of the old picture format: it declares OldFormat and reads the captured 24-bit
 // picture, which it must not release.
 #include <cstdio>

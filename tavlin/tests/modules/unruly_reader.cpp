@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A stand-in module for batch tests that misbehaves on chosen pictures only, picked by the
 // picture's width so that the same picture misbehaves whichever worker reads it: 13 pixels
 // wide aborts the process, 17 wide never returns, 19 wide is not read (code 2), 23 wide

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The labelled sample pictures (TAVLIN_CORPUS_DIR): each picture with its expected content,
 // and the one rule by which a reading is judged, the program's own: the text the program
 // shows for the decoded bytes (tavlin::DisplayText) must be the label's text, or the bytes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The program's JSON output as the tests read it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A symbology module loaded the way the program loads it: dlopen by full path with
 // RTLD_NOW | RTLD_LOCAL, exports bound by name.
 #pragma once

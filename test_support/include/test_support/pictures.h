@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Pictures for the readers' tests: symbols drawn from module matrices or read from files,
 // turned and mirrored, then prepared the way the program prepares a picture (gray, fixed
 // threshold, bottom row first, in a buffer of the image library's heap).

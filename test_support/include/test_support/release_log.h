@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Which pixel buffers went back to the image library, seen from a test. A test program that
 // links test_support_release_log defines lisomat::DeleteByte itself: that definition counts
 // each call and then hands the buffer on to the library's own. The program exports it

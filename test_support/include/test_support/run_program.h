@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Running another program from a test: the program under test (tavlin-cli) or a Debian tool
 // serving as an oracle (ZXingReader, ZXingWriter, dmtxread, dmtxwrite). Arguments go to the
 // program as they are, with no shell between, so no text needs quoting.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A fresh private folder for a test's files, removed with everything in it at the end of
 // its scope, and whole-file reading and writing.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One-bit gray PNG files, the form drawn symbols are saved in: black and white only, the
 // smallest file, and read by every viewer.
 #pragma once

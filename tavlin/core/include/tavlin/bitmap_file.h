@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Saving the right-hand picture as an uncompressed 24-bit Windows bitmap file.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What every worker process forked to run modules does first.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Control characters in decoded text (the GS1 group separator, line breaks, ...) made visible:
 // escaped for one-line output, shown as pictures in a text box and taken back when copied.
 #pragma once

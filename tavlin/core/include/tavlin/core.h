@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The program's core, for the desktop program and the command-line front end.
 //
 // A typical reading run, without any window:

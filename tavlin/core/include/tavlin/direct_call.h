@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Module calls made directly in the calling process, for code that runs inside a supervised
 // worker (tavlin/supervisor.h): a module that faults takes the worker down and the supervisor
 // reports the picture, so no call needs a process of its own. The results are those of the

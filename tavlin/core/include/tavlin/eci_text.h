@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Decoded symbol data under its Extended Channel Interpretation designators, as UTF-8.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The orientation a camera records in a JPEG file's EXIF data, and the picture turned so that
 // it shows as the photographer held the camera (corners and outlines then match the display).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // FindFile: the bare names of all files under a folder, depth first.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The key table: key=value lines of the settings file and of the language files.
 #pragma once
 

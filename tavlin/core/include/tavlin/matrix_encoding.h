@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Encoding through a module's EncodeMatrix export: the call with a buffer for the largest
 // symbol, the module matrix back.
 #pragma once

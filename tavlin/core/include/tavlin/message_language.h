@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The language a command-line program speaks in: the user's, not the desktop program's settings.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The table of symbology modules found in the working folder's dll/ folder.
 #pragma once
 

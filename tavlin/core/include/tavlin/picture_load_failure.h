@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Why a picture file gave no picture, in words: the one wording every front end shows.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Turning the opened picture into the binarised gray picture the modules read.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Module calls that a faulting module cannot take down: Recognize or Decode, and ErrorsInfo
 // after a failure, run in a child process; a crash, an uncaught exception or a garbled answer
 // gives the result -10.

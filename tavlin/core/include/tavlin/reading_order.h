@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The order in which every front end lists the symbols of one picture.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The one rule by which both front ends turn a reading into what they show: the display text
 // of the decoded bytes and the corners in the picture file's pixels.
 #pragma once

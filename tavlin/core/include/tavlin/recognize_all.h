@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every symbol of a picture through a module's RecognizeAll: the module gets the 8-bit gray
 // picture as loaded, at full size (no threshold, filter, zoom or size limit), and answers
 // with corners in the file's pixels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writing an output file so that it is never seen half-written and a name planted in a shared
 // folder cannot redirect it: the bytes go into a new temporary file beside the target, created
 // exclusively (never through an existing name or link), which is renamed over the target only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The program's settings and the settings file data/config.dat.
 #pragma once
 

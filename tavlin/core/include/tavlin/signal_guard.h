@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Work run in the program's own process, with what a separate worker process would give:
 // should the work die of a fatal signal (a module's crash or abort) or overrun a time limit,
 // the process still ends with the report it would have printed for a lost worker.

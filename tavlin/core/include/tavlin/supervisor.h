@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A pool of worker processes that run numbered tasks for the program, with the program's own
 // code (modules included) called directly inside each worker. The supervisor survives what a
 // task does to its worker: a worker that dies is replaced, one that overruns the time limit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Drawing a symbol's module matrix, once for both front ends: a picture for the screen, and
 // PNG, BMP or SVG files with a chosen module size, quiet zone and resolution.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The one way the front ends write a symbol: the request checked and its data prepared by the
 // system's symbol writer (GS1 element strings, ECI 26 for texts beyond ISO/IEC 8859-1, the
 // refusals and their reasons), the symbol written by the module that writes module matrices,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Conversions between the 8-bit texts that cross file and module boundaries and UTF-8.
 #pragma once
 

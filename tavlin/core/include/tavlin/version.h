@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The program's version, one number for the desktop program, the command line and the build.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The working folder: base of data/, dll/ and help/.
 #pragma once
 

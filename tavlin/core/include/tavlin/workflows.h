@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The program's three commands on the active module, free of any window: recognise, decode
 // and encode. The desktop program and the command-line front end both run them.
 #pragma once
