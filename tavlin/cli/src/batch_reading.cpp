@@ -8,9 +8,10 @@ namespace tavlin::cli {
 namespace {
 
 // The outcome of the page a worker was reading when it was lost, after milliseconds on it.
-FileOutcome LostPage(const BatchFile& file, std::size_t pagesDone, TaskEnd end, double milliseconds,
-                     const ReadingSetup& setup, const ModuleTable& modules) {
-    FileOutcome outcome;
+ReadingOutcome LostPage(const BatchFile& file, std::size_t pagesDone, TaskEnd end,
+                        double milliseconds, const ReadingSetup& setup,
+                        const ModuleTable& modules) {
+    ReadingOutcome outcome;
     outcome.File = file.Shown;
     outcome.Milliseconds = milliseconds;
     outcome.Page = pagesDone > 0 ? static_cast<int>(pagesDone) + 1 : 0;
@@ -25,7 +26,7 @@ FileOutcome LostPage(const BatchFile& file, std::size_t pagesDone, TaskEnd end, 
 
 // One file read in this process: nothing is left to go on with should the reading die, so a
 // worker process would only cost its fork. The guard keeps the lost page's report ready.
-void ReadGuarded(const BatchFile& file, FileReader& reader, const ReadingSetup& setup,
+void ReadGuarded(const BatchFile& file, ReadingPipeline& reader, const ReadingSetup& setup,
                  const SupervisorOptions& limits, const OutcomeSink& sink,
                  const LastWordsFor& lastWords) {
     SignalGuard guard(limits.TimeoutMs, limits.TaskTimeoutMs);
@@ -41,7 +42,7 @@ void ReadGuarded(const BatchFile& file, FileReader& reader, const ReadingSetup& 
     };
     prepare();
     try {
-        reader.Read(file.Path, file.Shown, [&](const FileOutcome& outcome) {
+        reader.Read(file.Path, file.Shown, [&](const ReadingOutcome& outcome) {
             sink(outcome);
             ++pagesDone;
             prepare();
@@ -55,8 +56,8 @@ void ReadGuarded(const BatchFile& file, FileReader& reader, const ReadingSetup& 
 
 } // namespace
 
-void ReadFiles(const std::vector<BatchFile>& files, FileReader& reader, const ReadingSetup& setup,
-               const SupervisorOptions& options, const OutcomeSink& sink,
+void ReadFiles(const std::vector<BatchFile>& files, ReadingPipeline& reader,
+               const ReadingSetup& setup, const SupervisorOptions& options, const OutcomeSink& sink,
                const LastWordsFor& lastWords) {
     if (files.size() == 1) {
         ReadGuarded(files.front(), reader, setup, options, sink, lastWords);
@@ -64,11 +65,11 @@ void ReadFiles(const std::vector<BatchFile>& files, FileReader& reader, const Re
     }
     const TaskRunner runner = [&](std::size_t index, const FrameSender& send) {
         reader.Read(files[index].Path, files[index].Shown,
-                    [&](const FileOutcome& outcome) { send(SerializeOutcome(outcome)); });
+                    [&](const ReadingOutcome& outcome) { send(SerializeOutcome(outcome)); });
     };
     const ReportSink collect = [&](std::size_t index, TaskReport report) {
         for (const std::string& frame : report.Frames) {
-            std::optional<FileOutcome> outcome = DeserializeOutcome(frame);
+            std::optional<ReadingOutcome> outcome = DeserializeOutcome(frame);
             if (!outcome) { // never from a healthy worker; reported like a lost one
                 report.End = TaskEnd::Crashed;
                 break;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "file_reader.h"
+#include "tavlin/reading_pipeline.h"
 #include "tavlin/signal_guard.h"
 #include "tavlin/supervisor.h"
 
@@ -20,11 +20,11 @@ struct BatchFile {
 
 // Called in the calling process, once per page of each file, in list order, as soon as the
 // page's outcome and those of everything before it are known.
-using OutcomeSink = std::function<void(const FileOutcome& outcome)>;
+using OutcomeSink = std::function<void(const ReadingOutcome& outcome)>;
 
 // What the process writes, and the status it ends with, when the page given is the last one
 // reported (a page lost to a crash or the time limit, reported just before the process ends).
-using LastWordsFor = std::function<LastWords(const FileOutcome& lost)>;
+using LastWordsFor = std::function<LastWords(const ReadingOutcome& lost)>;
 
 // Reads the files on options.Jobs supervised workers forked from this process (which must
 // have a single thread), each calling the modules directly through reader. A file whose
@@ -32,8 +32,8 @@ using LastWordsFor = std::function<LastWords(const FileOutcome& lost)>;
 // with kTimedOutResult and setup.TimedOutText; the pages read before either stay reported.
 // A single file is read in this process under a signal guard instead, which reports a lost
 // page alike (through lastWords) and then ends the process.
-void ReadFiles(const std::vector<BatchFile>& files, FileReader& reader, const ReadingSetup& setup,
-               const SupervisorOptions& options, const OutcomeSink& sink,
+void ReadFiles(const std::vector<BatchFile>& files, ReadingPipeline& reader,
+               const ReadingSetup& setup, const SupervisorOptions& options, const OutcomeSink& sink,
                const LastWordsFor& lastWords);
 
 } // namespace tavlin::cli

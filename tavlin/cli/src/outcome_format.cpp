@@ -99,8 +99,8 @@ std::string Base64(std::string_view bytes) {
     return out;
 }
 
-std::string OutcomeJson(const FileOutcome& outcome) {
-    const bool read = outcome.Status == FileStatus::Read;
+std::string OutcomeJson(const ReadingOutcome& outcome) {
+    const bool read = outcome.Status == ReadingStatus::Read;
     std::string json = "{\"file\":" + JsonString(ValidUtf8(outcome.File));
     // A name that is not UTF-8 cannot be a JSON string as it stands: its exact bytes come
     // beside it, so that the file can be found again.
@@ -118,7 +118,7 @@ std::string OutcomeJson(const FileOutcome& outcome) {
     std::snprintf(ms, sizeof ms, "%.1f", outcome.Milliseconds);
     json += ",\"ms\":";
     json += ms;
-    if (outcome.Status == FileStatus::Unreadable)
+    if (outcome.Status == ReadingStatus::Unreadable)
         json += ",\"error\":" + JsonString(ValidUtf8(outcome.Error));
     json += ",\"symbols\":[";
     for (const SymbolOutcome& symbol : outcome.Symbols)
@@ -129,7 +129,7 @@ std::string OutcomeJson(const FileOutcome& outcome) {
     return json;
 }
 
-std::string OutcomeText(const FileOutcome& outcome, const std::string& label, bool raw) {
+std::string OutcomeText(const ReadingOutcome& outcome, const std::string& label, bool raw) {
     // Raw bytes of one symbol are exactly the symbol's: a line end added would be taken for
     // part of them. Several symbols' texts still need their labels and line ends apart.
     if (raw && label.empty() && outcome.Symbols.size() <= 1)
@@ -154,8 +154,8 @@ std::string OutcomeText(const FileOutcome& outcome, const std::string& label, bo
     return lines;
 }
 
-std::string OutcomeProblem(const FileOutcome& outcome, const std::string& label) {
-    if (outcome.Status == FileStatus::Unreadable)
+std::string OutcomeProblem(const ReadingOutcome& outcome, const std::string& label) {
+    if (outcome.Status == ReadingStatus::Unreadable)
         return label + ": cannot load the picture: " + outcome.Error;
     std::string line = label + ": not read: " + outcome.Message;
     if (!outcome.Module.empty())

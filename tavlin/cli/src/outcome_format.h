@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "file_reader.h"
+#include "tavlin/reading_pipeline.h"
 
 namespace tavlin::cli {
 
@@ -14,15 +14,15 @@ namespace tavlin::cli {
 // text, corners, gs1, eci, symbology, structured_append, message, ms, error for a file that
 // could not be loaded, and symbols (every symbol read: text, bytes, format, corners, gs1,
 // eci, symbology, structured_append, module). Absent values are null.
-std::string OutcomeJson(const FileOutcome& outcome);
+std::string OutcomeJson(const ReadingOutcome& outcome);
 
 // Each symbol's decoded text for standard output (ISO/IEC 8859-1 to UTF-8 unless raw), one
 // line each, after "LABEL: " unless label is empty; behind a label (and unless raw) with its
 // control characters escaped (EscapeControls), so that each text keeps to its line.
-std::string OutcomeText(const FileOutcome& outcome, const std::string& label, bool raw);
+std::string OutcomeText(const ReadingOutcome& outcome, const std::string& label, bool raw);
 
 // The line for standard error about a file that was not read or could not be loaded.
-std::string OutcomeProblem(const FileOutcome& outcome, const std::string& label);
+std::string OutcomeProblem(const ReadingOutcome& outcome, const std::string& label);
 
 // bytes in base64 (RFC 4648, with padding).
 std::string Base64(std::string_view bytes);

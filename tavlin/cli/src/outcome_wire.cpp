@@ -77,7 +77,7 @@ constexpr std::uint64_t kMostSymbols = 1u << 16;
 
 } // namespace
 
-std::string SerializeOutcome(const FileOutcome& outcome) {
+std::string SerializeOutcome(const ReadingOutcome& outcome) {
     std::string out;
     PutText(out, outcome.File);
     Put<std::int32_t>(out, outcome.Page);
@@ -95,9 +95,9 @@ std::string SerializeOutcome(const FileOutcome& outcome) {
     return out;
 }
 
-std::optional<FileOutcome> DeserializeOutcome(std::string_view bytes) {
+std::optional<ReadingOutcome> DeserializeOutcome(std::string_view bytes) {
     WireReader in(bytes);
-    FileOutcome outcome;
+    ReadingOutcome outcome;
     std::int32_t page = 0, status = 0, result = 0;
     SymbolOutcome first;
     std::uint64_t symbolCount = 0;
@@ -108,10 +108,10 @@ std::optional<FileOutcome> DeserializeOutcome(std::string_view bytes) {
         ok = GetSymbol(in, outcome.Symbols.emplace_back());
     ok = ok && in.GetText(outcome.Message) && in.GetText(outcome.Error) &&
          in.Get(outcome.Milliseconds) && in.AtEnd();
-    if (!ok || status < 0 || status > static_cast<std::int32_t>(FileStatus::Unreadable))
+    if (!ok || status < 0 || status > static_cast<std::int32_t>(ReadingStatus::Unreadable))
         return std::nullopt;
     outcome.Page = page;
-    outcome.Status = static_cast<FileStatus>(status);
+    outcome.Status = static_cast<ReadingStatus>(status);
     outcome.Result = result;
     outcome.Text = std::move(first.Text);
     outcome.Corners = first.Corners;

@@ -6,13 +6,13 @@
 #include <string>
 #include <string_view>
 
-#include "file_reader.h"
+#include "tavlin/reading_pipeline.h"
 
 namespace tavlin::cli {
 
-std::string SerializeOutcome(const FileOutcome& outcome);
+std::string SerializeOutcome(const ReadingOutcome& outcome);
 
 // Nothing when bytes are not exactly one serialized outcome.
-std::optional<FileOutcome> DeserializeOutcome(std::string_view bytes);
+std::optional<ReadingOutcome> DeserializeOutcome(std::string_view bytes);
 
 } // namespace tavlin::cli

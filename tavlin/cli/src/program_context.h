@@ -37,7 +37,7 @@ std::vector<int> ChooseModules(const ModuleTable& modules, const std::string& na
 // The modules a reading calls, from a table listed but not loaded (ModuleTable::List): only
 // the one named is loaded; for "all", the active module of the settings
 // (entry active) is, and when it
-// offers exportName the others stay unloaded until a picture needs them (FileReader loads
+// offers exportName the others stay unloaded until a picture needs them (ReadingPipeline loads
 // them), with a module reading every symbol (RecognizeAll) moved first when readAllFirst.
 // Otherwise every module is loaded and chosen as ChooseModules does.
 std::vector<int> ChooseReadingModules(ModuleTable& modules, int active, const std::string& name,

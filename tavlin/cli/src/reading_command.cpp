@@ -54,28 +54,28 @@ int JobCount(const ReadingOptions& given, std::size_t files) {
 }
 
 // The label of a result line: the file, and the page of a multi-page file.
-std::string Label(const FileOutcome& outcome) {
+std::string Label(const ReadingOutcome& outcome) {
     return outcome.Page > 0 ? outcome.File + " (page " + std::to_string(outcome.Page) + ")"
                             : outcome.File;
 }
 
 // What printing an outcome writes to standard output (Out) and standard error (Err).
-LastWords Rendered(const FileOutcome& outcome, bool labelled, const ReadingOptions& given) {
+LastWords Rendered(const ReadingOutcome& outcome, bool labelled, const ReadingOptions& given) {
     LastWords words;
-    if (outcome.Status != FileStatus::Read)
+    if (outcome.Status != ReadingStatus::Read)
         words.Err = ErrorLine(OutcomeProblem(outcome, Label(outcome)));
     if (given.Json)
         words.Out = OutcomeJson(outcome) + "\n";
-    else if (outcome.Status == FileStatus::Read)
+    else if (outcome.Status == ReadingStatus::Read)
         words.Out = OutcomeText(outcome, labelled ? Label(outcome) : std::string(), given.Raw);
     return words;
 }
 
 // The exit status of the run once this outcome is reported.
-int StatusAfter(int status, const FileOutcome& outcome) {
-    if (outcome.Status == FileStatus::Unreadable)
+int StatusAfter(int status, const ReadingOutcome& outcome) {
+    if (outcome.Status == ReadingStatus::Unreadable)
         return kExitUsage;
-    if (outcome.Status == FileStatus::NotRead && status == kExitAllRead)
+    if (outcome.Status == ReadingStatus::NotRead && status == kExitAllRead)
         return kExitSomeNotRead;
     return status;
 }
@@ -135,16 +135,16 @@ int RunReadingCommand(const CommandLine& line) {
         PrintError(error + " (modules folder: " + context.WorkDir + "/dll)");
         return kExitUsage;
     }
-    FileReader reader(modules, setup);
+    ReadingPipeline reader(modules, setup);
 
     int status = kExitAllRead;
     std::size_t outcomes = 0;
     Progress progress(files->size());
-    const auto render = [&](const FileOutcome& outcome) {
+    const auto render = [&](const ReadingOutcome& outcome) {
         const bool labelled = files->size() > 1 || outcome.Page > 0 || outcome.Symbols.size() > 1;
         return Rendered(outcome, labelled, given);
     };
-    const OutcomeSink print = [&](const FileOutcome& outcome) {
+    const OutcomeSink print = [&](const ReadingOutcome& outcome) {
         const LastWords words = render(outcome);
         progress.Clear(); // standard output may share the terminal
         if (!words.Err.empty())
@@ -153,7 +153,7 @@ int RunReadingCommand(const CommandLine& line) {
         status = StatusAfter(status, outcome);
         progress.Update(++outcomes);
     };
-    const LastWordsFor lastWords = [&](const FileOutcome& lost) {
+    const LastWordsFor lastWords = [&](const ReadingOutcome& lost) {
         LastWords words = render(lost);
         words.Status = StatusAfter(status, lost);
         return words;

@@ -5,14 +5,15 @@
 #include <algorithm>
 
 #include "outcome_wire.h"
-#include "picture_loading.h"
-#include "reading_attempts.h"
 #include "tavlin/bitmap_file.h"
 #include "tavlin/exif_orientation.h"
+#include "tavlin/picture_loading.h"
+#include "tavlin/reading_attempts.h"
 #include "tavlin/recognize_all.h"
 #include "test_support/temp_folder.h"
 #include "text_output.h"
 
+using namespace tavlin;
 using namespace tavlin::cli;
 
 TEST(CliText, JsonStringsEscapeQuotesBackslashesAndControls) {
@@ -150,9 +151,9 @@ TEST(CliLoading, GrayAndColourShowThePictureTurnedAlike) {
 }
 
 TEST(CliWire, OutcomeCrossesBetweenProcessesWholeAndDamageIsRefused) {
-    FileOutcome outcome;
+    ReadingOutcome outcome;
     outcome.File = "dir/a b.png";
-    outcome.Status = FileStatus::Read;
+    outcome.Status = ReadingStatus::Read;
     outcome.Result = 0;
     outcome.Module = "quendil";
     outcome.Text = std::string("bytes\0\xff", 7);
@@ -167,7 +168,7 @@ TEST(CliWire, OutcomeCrossesBetweenProcessesWholeAndDamageIsRefused) {
     const auto back = DeserializeOutcome(bytes);
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->File, outcome.File);
-    EXPECT_EQ(back->Status, FileStatus::Read);
+    EXPECT_EQ(back->Status, ReadingStatus::Read);
     EXPECT_EQ(back->Module, "quendil");
     EXPECT_EQ(back->Text, outcome.Text);
     EXPECT_EQ(back->Corners, outcome.Corners);
@@ -176,9 +177,9 @@ TEST(CliWire, OutcomeCrossesBetweenProcessesWholeAndDamageIsRefused) {
     EXPECT_EQ(back->Info->Eci[0], 26);
     EXPECT_EQ(back->Milliseconds, 12.5);
 
-    FileOutcome unread;
+    ReadingOutcome unread;
     unread.File = "missing.png";
-    unread.Status = FileStatus::Unreadable;
+    unread.Status = ReadingStatus::Unreadable;
     unread.Error = "No such file or directory";
     const auto unreadBack = DeserializeOutcome(SerializeOutcome(unread));
     ASSERT_TRUE(unreadBack.has_value());

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
-// Reading one picture file with the chosen modules, as the desktop program's Recognize or
-// Decode command does, and trying further preparations when asked to. The modules are called
-// directly: the reader runs inside a supervised worker (tavlin/supervisor.h).
+// The reading pipeline: one picture file (every page of it) through the chosen modules, as the
+// desktop program's Recognize or Decode command does, trying further preparations when asked
+// to. The modules are called directly: the caller runs it inside a supervised worker
+// (tavlin/supervisor.h) or under a signal guard.
 #pragma once
 
 #include <array>
@@ -10,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "picture_loading.h"
 #include "tavlin/direct_call.h"
 #include "tavlin/module_table.h"
+#include "tavlin/picture_loading.h"
 #include "tavlin/prepare_image.h"
 #include "tavlin/recognize_all.h"
 #include "tavlin/workflows.h"
 
-namespace tavlin::cli {
+namespace tavlin {
 
 enum class ReadKind { Recognize, Decode };
 
@@ -40,7 +41,7 @@ struct ReadingSetup {
     TextLookup Texts = EnglishText;
 };
 
-enum class FileStatus { Read, NotRead, Unreadable };
+enum class ReadingStatus { Read, NotRead, Unreadable };
 
 // One symbol read from a picture.
 struct SymbolOutcome {
@@ -52,10 +53,10 @@ struct SymbolOutcome {
     std::optional<SYMBOL_INFO> Info;
 };
 
-struct FileOutcome {
+struct ReadingOutcome {
     std::string File;
     int Page = 0; // 1, 2, ... for the pages of a multi-page file; 0 for a single picture
-    FileStatus Status = FileStatus::NotRead;
+    ReadingStatus Status = ReadingStatus::NotRead;
     int Result = -1;    // 0 when read, else the last module's code, -1, -10 or -11
     std::string Module; // stem of the module that read it, or whose answer is reported
     // The first symbol's text, corners and facts (also Symbols.front()), where consumers of a
@@ -69,13 +70,13 @@ struct FileOutcome {
     double Milliseconds = 0;
 };
 
-using PageSink = std::function<void(const FileOutcome& outcome)>;
+using PageSink = std::function<void(const ReadingOutcome& outcome)>;
 
-class FileReader {
+class ReadingPipeline {
   public:
     // modules: shared by every file this reader reads; a chosen module the caller left
     // unloaded is loaded when a picture first needs it.
-    FileReader(ModuleTable& modules, const ReadingSetup& setup)
+    ReadingPipeline(ModuleTable& modules, const ReadingSetup& setup)
         : modules_(modules), setup_(setup) {}
 
     // Every page of the file at path (one outcome for a single picture), each handed to sink
@@ -83,21 +84,22 @@ class FileReader {
     void Read(const std::string& path, const std::string& shownName, const PageSink& sink);
 
     // The single outcome of a file's first page.
-    FileOutcome Read(const std::string& path);
+    ReadingOutcome Read(const std::string& path);
 
     const ModuleTable& Modules() const { return modules_; }
 
   private:
-    void ReadPicture(LoadedPicture& picture, FileOutcome& outcome);
+    void ReadPicture(LoadedPicture& picture, ReadingOutcome& outcome);
     // The effort asked of a module reading every symbol: 1 harder, -1 one pass, 0 its own.
     int Effort() const { return setup_.TryHarder ? 1 : setup_.Fast ? -1 : 0; }
     // True when a module reading every symbol of the picture as loaded read any.
-    bool TryAllSymbols(LoadedPicture& picture, FileOutcome& outcome);
+    bool TryAllSymbols(LoadedPicture& picture, ReadingOutcome& outcome);
     // True when a module read the picture; outcome records the last answer either way.
-    bool TryAttempt(const Picture24& picture, const PrepareOptions& options, FileOutcome& outcome);
+    bool TryAttempt(const Picture24& picture, const PrepareOptions& options,
+                    ReadingOutcome& outcome);
     ModuleCallResult CallModule(int module, const Picture24& picture, const lisomat::IMG& gray);
     void RecordSuccess(int module, const ModuleCallResult& call, const Picture24& picture,
-                       const PrepareOptions& options, FileOutcome& outcome) const;
+                       const PrepareOptions& options, ReadingOutcome& outcome) const;
     std::string ModuleMessage(const ModuleCallResult& call) const;
     // Loads a chosen module when it is not yet; true when it offers the reading's export.
     bool Usable(int module);
@@ -108,4 +110,4 @@ class FileReader {
     const ReadingSetup& setup_;
 };
 
-} // namespace tavlin::cli
+} // namespace tavlin

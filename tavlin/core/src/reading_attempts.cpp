@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "reading_attempts.h"
+#include "tavlin/reading_attempts.h"
 
 #include <algorithm>
 #include <tuple>
 
-namespace tavlin::cli {
+namespace tavlin {
 namespace {
 
 constexpr int kMaxTrackPosition = 24;
@@ -72,4 +72,4 @@ std::vector<ReadingAttempt> ReadingAttempts(const PrepareOptions& base, bool try
     return attempts;
 }
 
-} // namespace tavlin::cli
+} // namespace tavlin

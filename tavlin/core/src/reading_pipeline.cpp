@@ -1,20 +1,18 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "file_reader.h"
+#include "tavlin/reading_pipeline.h"
 
 #include <algorithm>
 #include <chrono>
 #include <exception>
 
 #include "failure_depth.h"
-#include "picture_loading.h"
-#include "picture_variants.h"
-#include "program_context.h"
-#include "reading_attempts.h"
+#include "tavlin/picture_loading.h"
+#include "tavlin/picture_variants.h"
+#include "tavlin/reading_attempts.h"
 #include "tavlin/reading_output.h"
 #include "tavlin/text_encoding.h"
-#include "text_output.h"
 
-namespace tavlin::cli {
+namespace tavlin {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -25,12 +23,13 @@ double MillisecondsSince(Clock::time_point start) {
 
 } // namespace
 
-void FileReader::Read(const std::string& path, const std::string& shownName, const PageSink& sink) {
+void ReadingPipeline::Read(const std::string& path, const std::string& shownName,
+                           const PageSink& sink) {
     int pageCount = 1;
     PictureDocument document; // opened once: every page is read from the same bytes
     for (int page = 0; page < pageCount; ++page) {
         const Clock::time_point start = Clock::now();
-        FileOutcome outcome;
+        ReadingOutcome outcome;
         outcome.File = shownName;
         outcome.Message = setup_.NotReadText;
         try {
@@ -45,13 +44,13 @@ void FileReader::Read(const std::string& path, const std::string& shownName, con
             if (picture) {
                 ReadPicture(*picture, outcome);
             } else {
-                outcome.Status = FileStatus::Unreadable;
+                outcome.Status = ReadingStatus::Unreadable;
                 outcome.Message = setup_.LoadFailedText;
                 outcome.Error = cause;
             }
         } catch (const std::exception& e) {
             // One picture too large for the memory left must not end the whole batch.
-            outcome = FileOutcome{};
+            outcome = ReadingOutcome{};
             outcome.File = shownName;
             outcome.Page = pageCount > 1 ? page + 1 : 0;
             outcome.Message = std::string("internal error: ") + e.what();
@@ -61,10 +60,10 @@ void FileReader::Read(const std::string& path, const std::string& shownName, con
     }
 }
 
-FileOutcome FileReader::Read(const std::string& path) {
-    FileOutcome first;
+ReadingOutcome ReadingPipeline::Read(const std::string& path) {
+    ReadingOutcome first;
     bool seen = false;
-    Read(path, path, [&](const FileOutcome& outcome) {
+    Read(path, path, [&](const ReadingOutcome& outcome) {
         if (!seen)
             first = outcome;
         seen = true;
@@ -72,18 +71,18 @@ FileOutcome FileReader::Read(const std::string& path) {
     return first;
 }
 
-bool FileReader::Usable(int module) {
+bool ReadingPipeline::Usable(int module) {
     const char* exportName =
         setup_.Kind == ReadKind::Decode ? contract::kDecode : contract::kRecognize;
     return modules_.Load(module) && modules_.Lookup(module, exportName) != nullptr;
 }
 
-bool FileReader::ReadsAll(int module) {
+bool ReadingPipeline::ReadsAll(int module) {
     return setup_.Kind == ReadKind::Recognize && Usable(module) &&
            ReadsAllSymbols(modules_, module);
 }
 
-bool FileReader::TryAllSymbols(LoadedPicture& picture, FileOutcome& outcome) {
+bool ReadingPipeline::TryAllSymbols(LoadedPicture& picture, ReadingOutcome& outcome) {
     if (setup_.Kind != ReadKind::Recognize)
         return false;
     for (const int module : setup_.Modules) {
@@ -103,7 +102,7 @@ bool FileReader::TryAllSymbols(LoadedPicture& picture, FileOutcome& outcome) {
             outcome.Message = ModuleMessage(failure);
             continue;
         }
-        outcome.Status = FileStatus::Read;
+        outcome.Status = ReadingStatus::Read;
         outcome.Message.clear();
         outcome.Symbols.clear();
         for (FoundSymbol& found : report.Symbols)
@@ -117,7 +116,7 @@ bool FileReader::TryAllSymbols(LoadedPicture& picture, FileOutcome& outcome) {
     return false;
 }
 
-void FileReader::ReadPicture(LoadedPicture& loaded, FileOutcome& outcome) {
+void ReadingPipeline::ReadPicture(LoadedPicture& loaded, ReadingOutcome& outcome) {
     if (TryAllSymbols(loaded, outcome))
         return;
     const bool othersLeft = std::any_of(setup_.Modules.begin(), setup_.Modules.end(),
@@ -149,8 +148,8 @@ void FileReader::ReadPicture(LoadedPicture& loaded, FileOutcome& outcome) {
 }
 
 // The picture is prepared once per attempt and each module gets its own copy of it.
-bool FileReader::TryAttempt(const Picture24& picture, const PrepareOptions& options,
-                            FileOutcome& outcome) {
+bool ReadingPipeline::TryAttempt(const Picture24& picture, const PrepareOptions& options,
+                                 ReadingOutcome& outcome) {
     const std::optional<LibraryImage> gray = PrepareGray(picture, options);
     if (!gray || ExceedsMaxSize(gray->Get(), setup_.Limits.MaxCodeX, setup_.Limits.MaxCodeY)) {
         // The same preparation fails alike for every module.
@@ -184,8 +183,8 @@ bool FileReader::TryAttempt(const Picture24& picture, const PrepareOptions& opti
     return false;
 }
 
-ModuleCallResult FileReader::CallModule(int module, const Picture24& picture,
-                                        const lisomat::IMG& gray) {
+ModuleCallResult ReadingPipeline::CallModule(int module, const Picture24& picture,
+                                             const lisomat::IMG& gray) {
     const int language = ModuleLanguage(setup_.Lang);
     if (setup_.Kind == ReadKind::Decode)
         return DirectDecode(modules_, module, gray, language);
@@ -194,9 +193,10 @@ ModuleCallResult FileReader::CallModule(int module, const Picture24& picture,
     return DirectRecognize(modules_, module, gray, language, true);
 }
 
-void FileReader::RecordSuccess(int module, const ModuleCallResult& call, const Picture24& picture,
-                               const PrepareOptions& options, FileOutcome& outcome) const {
-    outcome.Status = FileStatus::Read;
+void ReadingPipeline::RecordSuccess(int module, const ModuleCallResult& call,
+                                    const Picture24& picture, const PrepareOptions& options,
+                                    ReadingOutcome& outcome) const {
+    outcome.Status = ReadingStatus::Read;
     outcome.Message.clear();
     SymbolOutcome symbol;
     symbol.Text = call.Text;
@@ -216,7 +216,7 @@ void FileReader::RecordSuccess(int module, const ModuleCallResult& call, const P
     outcome.Symbols = {std::move(symbol)};
 }
 
-std::string FileReader::ModuleMessage(const ModuleCallResult& call) const {
+std::string ReadingPipeline::ModuleMessage(const ModuleCallResult& call) const {
     if (call.Result == contract::kEscapedError)
         return setup_.FaultText;
     if (!call.HasMessage || call.Message.empty())
@@ -225,4 +225,4 @@ std::string FileReader::ModuleMessage(const ModuleCallResult& call) const {
                                                                      : Latin1ToUtf8(call.Message);
 }
 
-} // namespace tavlin::cli
+} // namespace tavlin

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace tavlin::cli {
+namespace tavlin {
 
 enum class FailureDepth {
     NothingFound = 0, // no symbol found, or a code this table does not know
@@ -16,4 +16,4 @@ enum class FailureDepth {
 // From the original modules' message tables; stem is the module's file name without ".so".
 FailureDepth DepthOfFailure(std::string_view stem, int code);
 
-} // namespace tavlin::cli
+} // namespace tavlin

@@ -12,7 +12,7 @@
 #include "tavlin/picture.h"
 #include "tavlin/picture_load_failure.h"
 
-namespace tavlin::cli {
+namespace tavlin {
 
 // A picture file opened for reading its pages: read and its pages found once, shared by the
 // pages loaded from it.
@@ -56,4 +56,4 @@ std::optional<LoadedPicture> LoadPicture(const PictureDocument& document, const 
                                          int page, std::string& cause,
                                          const TextLookup& text = EnglishText);
 
-} // namespace tavlin::cli
+} // namespace tavlin

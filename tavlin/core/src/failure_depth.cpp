@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
-namespace tavlin::cli {
+namespace tavlin {
 namespace {
 
 struct DepthRow {
@@ -54,4 +54,4 @@ FailureDepth DepthOfFailure(std::string_view stem, int code) {
     return row == std::end(kDepths) ? NothingFound : row->Depth;
 }
 
-} // namespace tavlin::cli
+} // namespace tavlin

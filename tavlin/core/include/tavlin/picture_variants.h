@@ -7,7 +7,7 @@
 
 #include "tavlin/picture.h"
 
-namespace tavlin::cli {
+namespace tavlin {
 
 enum class PictureVariant {
     AsLoaded,
@@ -42,4 +42,4 @@ struct VariantPicture {
 
 VariantPicture MakeVariant(const Picture24& loaded, PictureVariant variant);
 
-} // namespace tavlin::cli
+} // namespace tavlin

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "picture_loading.h"
+#include "tavlin/picture_loading.h"
 
 #include <string>
 
 #include "tavlin/exif_orientation.h"
 #include "tavlin/recognize_all.h"
 
-namespace tavlin::cli {
+namespace tavlin {
 LoadedPicture::LoadedPicture(PictureDocument document, int page, int orientation,
                              std::vector<uint8_t> gray, int width, int height)
     : document_(std::move(document)), page_(page), orientation_(orientation) {
@@ -53,4 +53,4 @@ std::optional<LoadedPicture> LoadPicture(const PictureDocument& document, const 
                          height);
 }
 
-} // namespace tavlin::cli
+} // namespace tavlin

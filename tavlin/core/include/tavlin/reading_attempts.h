@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "picture_variants.h"
+#include "tavlin/picture_variants.h"
 #include "tavlin/prepare_image.h"
 
-namespace tavlin::cli {
+namespace tavlin {
 
 struct ReadingAttempt {
     PrepareOptions Options;
@@ -22,4 +22,4 @@ struct ReadingAttempt {
 std::vector<ReadingAttempt> ReadingAttempts(const PrepareOptions& base, bool tryHarder,
                                             int pictureWidth, int pictureHeight);
 
-} // namespace tavlin::cli
+} // namespace tavlin

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "picture_variants.h"
+#include "tavlin/picture_variants.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace tavlin::cli {
+namespace tavlin {
 namespace {
 
 constexpr int kFramedSide = 320; // the enlarged picture's longer side, about
@@ -78,4 +78,4 @@ VariantPicture MakeVariant(const Picture24& loaded, PictureVariant variant) {
     return v;
 }
 
-} // namespace tavlin::cli
+} // namespace tavlin
