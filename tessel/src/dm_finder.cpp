@@ -301,14 +301,18 @@ std::optional<DM_BOUNDARY> FitTimingSidesFrom(const BIT_MATRIX& bits, const DM_F
 
 } // namespace
 
-std::optional<DM_BOUNDARY> FitTimingSides(const BIT_MATRIX& bits, const DM_FINDER_L& l) {
+std::optional<DM_BOUNDARY> FitTimingSides(const BIT_MATRIX& bits, const DM_FINDER_L& l,
+                                          TIMING_WALK walk) {
     // Under perspective the far corner strays from the parallelogram's: the walks start well
     // outside. Where that reaches past the symbol's quiet zone into printed text beside it
     // (a label's, or a long rectangle's, whose short side gives it little room), the walks
     // end on the text; they start again close by.
-    if (auto boundary = FitTimingSidesFrom(bits, l, 0.15))
+    constexpr double kWide = 0.15, kClose = 0.04;
+    if (walk == TIMING_WALK::Close)
+        return FitTimingSidesFrom(bits, l, kClose);
+    if (auto boundary = FitTimingSidesFrom(bits, l, kWide))
         return boundary;
-    return FitTimingSidesFrom(bits, l, 0.04);
+    return FitTimingSidesFrom(bits, l, kClose);
 }
 
 std::vector<DM_LAYOUT> ChooseLayouts(const GRAY_VIEW& full, int scale, const BIT_MATRIX& bits,
@@ -448,6 +452,40 @@ std::optional<FOUND_SYMBOL> SampleAndDecode(const GRAY_VIEW& full, int scale,
     return symbol;
 }
 
+namespace {
+
+struct BOUNDARY_READING {
+    bool Read = false;
+    bool Plausible = false; // some size's timing pattern came near enough to be tried
+    bool Undecoded = false; // some size was sampled and failed
+};
+
+// Tries the likeliest sizes of one boundary; a symbol read is appended to found.
+BOUNDARY_READING ReadBoundary(const FINDER_INPUT& input, const DM_BOUNDARY& boundary,
+                              std::vector<FOUND_SYMBOL>& found) {
+    BOUNDARY_READING reading;
+    const std::vector<DM_LAYOUT> layouts =
+        ChooseLayouts(input.Full, input.Scale, input.Bits, boundary, &reading.Plausible);
+    reading.Undecoded = !layouts.empty();
+    for (size_t i = 0; i < layouts.size() && i < 4; ++i) {
+        if (auto symbol = SampleAndDecode(input.Full, input.Scale, layouts[i])) {
+            found.push_back(std::move(*symbol));
+            reading.Read = true;
+            break;
+        }
+    }
+    return reading;
+}
+
+// Two fits a fraction of a pixel apart read alike: the second is not worth its sampling.
+bool SameBoundary(const DM_BOUNDARY& a, const DM_BOUNDARY& b) {
+    constexpr double kApart = 0.3;
+    return Distance(a.CornerA, b.CornerA) < kApart && Distance(a.CornerB, b.CornerB) < kApart &&
+           Distance(a.Far, b.Far) < kApart;
+}
+
+} // namespace
+
 void FindDataMatrix(const FINDER_INPUT& input, std::vector<FOUND_SYMBOL>& found) {
     const int minSide = 8;
     // The longest rectangle, 8 x 144, is 18 times as wide as high; a little more for the
@@ -472,23 +510,25 @@ void FindDataMatrix(const FINDER_INPUT& input, std::vector<FOUND_SYMBOL>& found)
         const auto l = FindFinderL(input.Bits, *quad);
         if (!l)
             continue;
-        const auto boundary = FitTimingSides(input.Bits, *l);
-        if (!boundary)
-            continue;
-        bool plausible = false;
-        const std::vector<DM_LAYOUT> layouts =
-            ChooseLayouts(input.Full, input.Scale, input.Bits, *boundary, &plausible);
-        // A finder whose timing pattern nearly matches some size counts as a candidate.
-        if (input.Candidates != nullptr && plausible)
-            ++*input.Candidates;
-        bool read = false;
-        for (size_t i = 0; i < layouts.size() && i < 4 && !read; ++i) {
-            if (auto symbol = SampleAndDecode(input.Full, input.Scale, layouts[i])) {
-                found.push_back(std::move(*symbol));
-                read = true;
+        // The wide walks may close on something darker that borders a quiet zone (the edge
+        // of a marked patch, text, the picture's edge) and still give a tidy quadrilateral
+        // whose sizes fail; the close walks then find the symbol's own timing sides.
+        const auto wide = FitTimingSides(input.Bits, *l, TIMING_WALK::Wide);
+        if (!wide)
+            continue; // the wide fit already fell back to the close walks
+        BOUNDARY_READING reading = ReadBoundary(input, *wide, found);
+        if (!reading.Read) {
+            const auto close = FitTimingSides(input.Bits, *l, TIMING_WALK::Close);
+            if (close && !SameBoundary(*wide, *close)) {
+                const BOUNDARY_READING again = ReadBoundary(input, *close, found);
+                reading = {again.Read, reading.Plausible || again.Plausible,
+                           reading.Undecoded || again.Undecoded};
             }
         }
-        if (!read && !layouts.empty() && input.Undecoded != nullptr)
+        // A finder whose timing pattern nearly matches some size counts as a candidate.
+        if (input.Candidates != nullptr && reading.Plausible)
+            ++*input.Candidates;
+        if (!reading.Read && reading.Undecoded && input.Undecoded != nullptr)
             ++*input.Undecoded;
     }
 }

@@ -41,8 +41,13 @@ struct DM_LAYOUT {
 std::optional<std::array<POINT, 4>> OutlineQuad(const COMPONENT& region);
 // The L among the quadrilateral's sides: the two adjacent sides that are solid edges.
 std::optional<DM_FINDER_L> FindFinderL(const BIT_MATRIX& bits, const std::array<POINT, 4>& quad);
+// Where the walks that trace the timing sides start: well outside the L's parallelogram (the
+// far corner moves under perspective), falling back to close by when that closes nothing; or
+// close by alone, inside a quiet zone that something darker borders.
+enum class TIMING_WALK { Wide, Close };
 // The timing sides fitted from outside; none when the four sides do not close a quadrilateral.
-std::optional<DM_BOUNDARY> FitTimingSides(const BIT_MATRIX& bits, const DM_FINDER_L& l);
+std::optional<DM_BOUNDARY> FitTimingSides(const BIT_MATRIX& bits, const DM_FINDER_L& l,
+                                          TIMING_WALK walk);
 // Sizes of the standard's table (and either way round) whose timing pattern the picture
 // shows, best first. bits is the binarisation the boundary was found in, full the picture
 // it came from (full = scale x bits). plausible (when given) tells whether some size came

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
 // What photographs of labels show and drawn symbols seldom do, each class drawn by our writer
 // and read at the default effort: long thin rectangles of two-pixel modules without a quiet
-// zone, printed text right beside a symbol.
+// zone, printed text right beside a symbol, a box printed round a symbol within its quiet
+// zone. Where Debian's ZXingReader reads a drawn case, it must read the case's text.
 #include <gtest/gtest.h>
 
 #include "tessel_pictures.h"
+#include "test_support/run_program.h"
+#include "test_support/temp_folder.h"
 
 namespace {
 
@@ -22,6 +25,28 @@ void DrawTextBeside(Gray& picture, const Placement& at, const Modules& symbol, i
                     picture.at(x + dx, y) = 20;
 }
 
+// A box printed round the symbol, a ring one module wide and gap modules off its sides, as
+// labels frame their codes: a tidy line within the quiet zone, parallel to the timing sides.
+void DrawFrame(Gray& picture, const Placement& at, const Modules& symbol, int gap) {
+    Modules ring;
+    ring.rows = symbol.rows + 2 * (gap + 1);
+    ring.columns = symbol.columns + 2 * (gap + 1);
+    ring.dark.assign(size_t(ring.rows) * ring.columns, 0);
+    for (int r = 0; r < ring.rows; ++r)
+        for (int c = 0; c < ring.columns; ++c)
+            if (r == 0 || c == 0 || r == ring.rows - 1 || c == ring.columns - 1)
+                ring.dark[size_t(r) * ring.columns + c] = 1;
+    Draw(picture, ring, at);
+}
+
+// The picture as a binary PGM in folder, for the oracle.
+std::string WritePgm(const test_support::TempFolder& folder, const char* name, const Gray& g) {
+    std::string bytes =
+        "P5\n" + std::to_string(g.width) + " " + std::to_string(g.height) + "\n255\n";
+    bytes.append(g.pixels.begin(), g.pixels.end());
+    return folder.Write(std::string(name) + ".pgm", bytes);
+}
+
 struct PhotoCase {
     const char* name;
     const char* text;
@@ -29,7 +54,8 @@ struct PhotoCase {
     int width, height;
     Placement at;
     Damage damage;
-    int textGap; // printed text this many pixels right of the symbol; 0: none
+    int textGap;   // printed text this many pixels right of the symbol; 0: none
+    int frame = 0; // a box printed this many modules off the symbol's sides; 0: none
 };
 
 const PhotoCase kCases[] = {
@@ -55,16 +81,38 @@ const PhotoCase kCases[] = {
      0},
     // Printed text right beside a long rectangle, a module and a half away.
     {"dmre_12x88_text_beside", "(25P)LEIBMAQ7BBC448559", 12, 88, 480, 60, {160, 30, 3}, {}, 5},
+    // A box one module off the symbol: the walks from outside the quiet zone stop on it.
+    {"frame_12x12_turned", "24I44", 12, 12, 100, 100, {50, 50, 3, 20}, {}, 0, 1},
+    {"frame_20x20_three_pixels",
+     "A12206200417:02:38",
+     20,
+     20,
+     110,
+     110,
+     {55, 55, 3, -15},
+     {0, 6},
+     0,
+     1},
 };
 
 TEST(PhotoClasses, DrawnCasesAreReadAtTheDefaultEffort) {
+    const test_support::TempFolder folder("tessel-photo-classes");
+    const bool oracle = test_support::ToolAvailable("ZXingReader");
     for (const PhotoCase& c : kCases) {
         Gray picture(c.width, c.height, 255);
         const Modules symbol = EncodeDataMatrix(c.text, c.rows, c.columns);
         Draw(picture, symbol, c.at);
+        if (c.frame > 0)
+            DrawFrame(picture, c.at, symbol, c.frame);
         if (c.textGap > 0)
             DrawTextBeside(picture, c.at, symbol, c.textGap);
         Apply(picture, c.damage);
+        if (oracle) {
+            const auto theirs = test_support::ZXingReaderBytes(WritePgm(folder, c.name, picture));
+            if (theirs) {
+                EXPECT_EQ(*theirs, c.text) << c.name << ": the drawing does not hold its text";
+            }
+        }
         const Read r = ReadAll(picture);
         if (r.code < 1) {
             ADD_FAILURE() << c.name << ": code " << r.code;
