@@ -12,7 +12,7 @@ include(CMakePackageConfigHelpers)
 
 # Installed programs find liblisomat in the library folder, modules two folders up.
 file(RELATIVE_PATH TAVLIN_BIN_TO_LIB ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
-set(TAVLIN_PROGRAMS tavlin-cli)
+set(TAVLIN_PROGRAMS tavlin-cli tavlin-worker)
 if(TARGET tavlin)
   list(APPEND TAVLIN_PROGRAMS tavlin)
 endif()

@@ -26,7 +26,9 @@ const char* const kTextKeys[] = {
     "F15F", "MES13", "MES14", "MES15", "MES16", "MES17", "MES18", "MES19", "MES20", "MES21", "F3F",
     "F31F", "H4", "MES22", "DIALOG1_11",
     // Why a picture file gives no picture.
-    "MES23", "MES24", "MES25", "MES26", "MES27", "MES28", "MES29", "MES30", "MES31", "MES32"};
+    "MES23", "MES24", "MES25", "MES26", "MES27", "MES28", "MES29", "MES30", "MES31", "MES32",
+    // A reading that overran the time limit or was cancelled, and the work under way.
+    "MES33", "MES34", "MES35"};
 
 std::string DataFile(const char* name) {
     return std::string(TAVLIN_SOURCE_DIR) + "/data/" + name;
@@ -35,11 +37,11 @@ std::string DataFile(const char* name) {
 } // namespace
 
 TEST(LanguageFiles, BothLanguagesHoldEveryKey) {
-    static_assert(std::size(kTextKeys) == 86);
+    static_assert(std::size(kTextKeys) == 89);
     for (const char* file : {"text.en", "text.ru"}) {
         KeyTable table;
         ASSERT_EQ(table.ReadKeyFile(DataFile(file)), 0) << file;
-        EXPECT_EQ(table.LineCount(), 86) << file;
+        EXPECT_EQ(table.LineCount(), 89) << file;
         for (const char* key : kTextKeys)
             EXPECT_FALSE(table.GetText(key).empty()) << file << " " << key;
     }

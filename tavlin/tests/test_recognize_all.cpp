@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "ecc200.h"
+#include "tavlin/isolated_module_call.h"
 #include "tavlin/recognize_all.h"
 #include "test_support.h"
 
@@ -111,7 +112,7 @@ TEST(RecognizeAll, NothingReadGivesTheModulesCodeAndMessage) {
 
 namespace {
 
-// The window reads through a child process: what comes back must be what the module said,
+// The window reads through a worker process: what comes back must be what the module said,
 // NUL bytes, corners and facts included, and a module that crashes costs only that reading.
 TEST(RecognizeAll, IsolatedReadingBringsBackTheSameReportAndSurvivesACrash) {
     TempDir dir;
@@ -119,9 +120,13 @@ TEST(RecognizeAll, IsolatedReadingBringsBackTheSameReportAndSurvivesACrash) {
     ModuleTable modules;
     modules.Discover(dir.Str(), 0);
     ASSERT_TRUE(ReadsAllSymbols(modules, 0));
+    const ModuleWorker worker{ModuleWorkerProgram(), dir.Str()};
+    const auto isolatedReading = [&](const Picture24& picture, const std::string& lang) {
+        return RunModuleTaskIsolated(worker, AllSymbolsTask("all_reader.so", lang, picture), 0);
+    };
     const Picture24 picture = Picture24::Blank(200, 100);
     const AllSymbolsReport direct = RecognizeAllSymbols(modules, 0, picture, "en");
-    const AllSymbolsReport isolated = RecognizeAllSymbolsIsolated(modules, 0, picture, "en");
+    const AllSymbolsReport isolated = isolatedReading(picture, "en");
     ASSERT_EQ(direct.Result, 0);
     ASSERT_EQ(isolated.Result, 0);
     ASSERT_EQ(isolated.Symbols.size(), 2u);
@@ -134,14 +139,12 @@ TEST(RecognizeAll, IsolatedReadingBringsBackTheSameReportAndSurvivesACrash) {
     }
     EXPECT_EQ(isolated.Symbols[1].Corners[0], 110);
 
-    const AllSymbolsReport nothing =
-        RecognizeAllSymbolsIsolated(modules, 0, Picture24::Blank(1, 30), "ru");
+    const AllSymbolsReport nothing = isolatedReading(Picture24::Blank(1, 30), "ru");
     EXPECT_EQ(nothing.Result, 3);
     EXPECT_TRUE(nothing.Symbols.empty());
     EXPECT_EQ(nothing.ModuleMessage, std::optional<std::string>("\xcd\xe8\xf7\xe5\xe3\xee"));
 
-    const AllSymbolsReport crashed =
-        RecognizeAllSymbolsIsolated(modules, 0, Picture24::Blank(30, 1), "en");
+    const AllSymbolsReport crashed = isolatedReading(Picture24::Blank(30, 1), "en");
     EXPECT_EQ(crashed.Result, contract::kEscapedError);
     EXPECT_TRUE(crashed.Symbols.empty());
     EXPECT_FALSE(crashed.ModuleMessage.has_value());

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "tavlin/isolated_module_call.h"
 #include "tavlin/workflows.h"
 #include "test_support.h"
 
@@ -24,6 +25,8 @@ struct Workbench {
     }
     TempDir dir;
     ModuleTable modules;
+    // Every reading of the window runs in a worker, as the window makes it.
+    ModuleCaller call = IsolatedCaller({ModuleWorkerProgram(), dir.Str()}, 0);
 };
 
 bool IsRed(const Picture24& p, int x, int y) {
@@ -43,7 +46,7 @@ TEST(Workflows, RecognitionHandsThePreparedPictureAndOutlinesTheCorners) {
     Workbench bench({"fake_reader"});
     Picture24 picture = Picture24::Blank(60, 60);
     std::fill_n(picture.Pixel(0, 0), 3 * 5, 0); // five black pixels
-    const ReadingReport r = RunRecognition(bench.modules, picture, Fixed(), {}, "en");
+    const ReadingReport r = RunRecognition(bench.modules, picture, Fixed(), {}, "en", bench.call);
     ASSERT_TRUE(r.Prepared);
     EXPECT_FALSE(r.TooLarge);
     ASSERT_EQ(r.Result, 0);
@@ -56,11 +59,11 @@ TEST(Workflows, RecognitionHandsThePreparedPictureAndOutlinesTheCorners) {
     // The opened picture's rows run top first, the module's bottom first.
     EXPECT_EQ(r.FileCorners, (std::array<int, 8>{10, 49, 50, 49, 50, 9, 10, 9}));
     // The same picture recognised again gives the same answer.
-    EXPECT_EQ(RunRecognition(bench.modules, picture, Fixed(), {}, "en").Text, r.Text);
+    EXPECT_EQ(RunRecognition(bench.modules, picture, Fixed(), {}, "en", bench.call).Text, r.Text);
     // Enlarged by 2 for the module: its corners come back halved, in the file's pixels.
     PrepareOptions zoom = Fixed();
     zoom.Zoom = true;
-    const ReadingReport zoomed = RunRecognition(bench.modules, picture, zoom, {}, "en");
+    const ReadingReport zoomed = RunRecognition(bench.modules, picture, zoom, {}, "en", bench.call);
     ASSERT_EQ(zoomed.Result, 0);
     EXPECT_EQ(zoomed.FileCorners, (std::array<int, 8>{5, 54, 25, 54, 25, 34, 5, 34}));
 }
@@ -70,43 +73,49 @@ TEST(Workflows, TooLargePictureCallsNoModule) {
     PrepareOptions zoom = Fixed();
     zoom.Zoom = true;
     const ReadingReport r =
-        RunRecognition(bench.modules, Picture24::Blank(900, 700), zoom, {}, "en");
+        RunRecognition(bench.modules, Picture24::Blank(900, 700), zoom, {}, "en", bench.call);
     EXPECT_TRUE(r.TooLarge);
     EXPECT_EQ(r.Result, contract::kInternalError);
     EXPECT_TRUE(r.Display.Empty());
     const ReadingReport d =
-        RunDecoding(bench.modules, Picture24::Blank(20, 20), Fixed(), {10, 30}, "en");
+        RunDecoding(bench.modules, Picture24::Blank(20, 20), Fixed(), {10, 30}, "en", bench.call);
     EXPECT_TRUE(d.TooLarge);
 }
 
 TEST(Workflows, FaultingModuleGivesMinusTenAndTheProgramGoesOn) {
     Workbench bench({"faulty_module", "fake_reader"});
     const Picture24 picture = Picture24::Blank(16, 16);
-    const ReadingReport crash = RunRecognition(bench.modules, picture, Fixed(), {}, "en");
+    const ReadingReport crash =
+        RunRecognition(bench.modules, picture, Fixed(), {}, "en", bench.call);
     EXPECT_EQ(crash.Result, contract::kEscapedError);
     EXPECT_FALSE(crash.Display.Empty()); // the prepared picture is still shown
-    EXPECT_EQ(RunDecoding(bench.modules, picture, Fixed(), {}, "ru").Result,
+    EXPECT_EQ(RunDecoding(bench.modules, picture, Fixed(), {}, "ru", bench.call).Result,
               contract::kEscapedError);
     ASSERT_TRUE(bench.modules.MakeActive(1));
-    EXPECT_EQ(RunRecognition(bench.modules, picture, Fixed(), {}, "en").Result, 0);
+    EXPECT_EQ(RunRecognition(bench.modules, picture, Fixed(), {}, "en", bench.call).Result, 0);
 }
 
 TEST(Workflows, NoActiveModuleOrNoExportGivesMinusOne) {
     Workbench none({"fake_reader"}, -1);
-    const ReadingReport r = RunRecognition(none.modules, Picture24::Blank(8, 8), Fixed(), {}, "en");
+    const ReadingReport r =
+        RunRecognition(none.modules, Picture24::Blank(8, 8), Fixed(), {}, "en", none.call);
     EXPECT_EQ(r.Result, contract::kInternalError);
     EXPECT_FALSE(r.ModuleMessage);
     Workbench noDecode({"old_format_reader"});
-    EXPECT_EQ(RunDecoding(noDecode.modules, Picture24::Blank(8, 8), Fixed(), {}, "en").Result,
-              contract::kInternalError);
+    EXPECT_EQ(
+        RunDecoding(noDecode.modules, Picture24::Blank(8, 8), Fixed(), {}, "en", noDecode.call)
+            .Result,
+        contract::kInternalError);
 }
 
 TEST(Workflows, DecodeFailureCarriesTheModuleMessage) {
     Workbench bench({"fake_reader"});
-    const ReadingReport en = RunDecoding(bench.modules, Picture24::Blank(8, 8), Fixed(), {}, "en");
+    const ReadingReport en =
+        RunDecoding(bench.modules, Picture24::Blank(8, 8), Fixed(), {}, "en", bench.call);
     EXPECT_EQ(en.Result, 2);
     EXPECT_EQ(en.ModuleMessage.value_or("?"), "Not found");
-    const ReadingReport ru = RunDecoding(bench.modules, Picture24::Blank(8, 8), Fixed(), {}, "ru");
+    const ReadingReport ru =
+        RunDecoding(bench.modules, Picture24::Blank(8, 8), Fixed(), {}, "ru", bench.call);
     EXPECT_EQ(ru.ModuleMessage.value_or("?"), "\xcd\xe5 \xed\xe0\xe9\xe4\xe5\xed\xee");
 }
 
@@ -114,7 +123,8 @@ TEST(Workflows, OldFormatModuleGetsTheCapturedPicture) {
     Workbench bench({"old_format_reader"});
     PrepareOptions zoom = Fixed();
     zoom.Zoom = true;
-    const ReadingReport r = RunRecognition(bench.modules, Picture24::Blank(30, 20), zoom, {}, "en");
+    const ReadingReport r =
+        RunRecognition(bench.modules, Picture24::Blank(30, 20), zoom, {}, "en", bench.call);
     ASSERT_EQ(r.Result, 0);
     EXPECT_EQ(r.Text, "30x20 gray=0 roi=0,0,29,19");
     EXPECT_EQ(r.Display.Width, 60); // the display still shows the prepared picture

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 // What the program adds around a module call: picture preparation and the child process
-// that protects the call.
+// that isolates the call.
 #include <benchmark/benchmark.h>
 
+#include "tavlin/isolated_module_call.h"
 #include "tavlin/prepare_image.h"
-#include "tavlin/protected_call.h"
 
 namespace {
 
@@ -37,20 +37,26 @@ BENCHMARK(BM_PrepareImage)
     ->Args({1600, 1200, 1, 5})
     ->Unit(benchmark::kMillisecond);
 
-// The cost of running a (trivial) reading call in a child process and bringing its answer
-// back, compared with the call itself.
-void BM_ProtectedCallOverhead(benchmark::State& state) {
-    const tavlin::ReadingCall call = [](int* corners, char* text) {
-        corners[0] = 1;
-        text[0] = 'x';
-        text[1] = '\0';
-        return 0;
-    };
+// The cost of one isolated module call: starting a worker program, handing it a task and
+// bringing its answer back (a module the worker does not have answers at once). A picture of
+// the given side travels with the task, as a reading's does.
+void BM_IsolatedCallOverhead(benchmark::State& state) {
+    const tavlin::ModuleWorker worker{tavlin::ModuleWorkerProgram(), "/nonexistent"};
+    const int side = static_cast<int>(state.range(0));
+    tavlin::ModuleTask task;
+    task.Module = "absent.so";
+    task.Width = task.Height = task.Stride = side;
+    task.Pixels.assign(static_cast<std::size_t>(side) * side, 255);
     for (auto _ : state) {
-        const tavlin::ModuleCallResult result = tavlin::RunProtected(call, 4000, nullptr, 1);
+        const tavlin::AllSymbolsReport result = tavlin::RunModuleTaskIsolated(worker, task, 0);
         benchmark::DoNotOptimize(result.Result);
     }
+    state.SetBytesProcessed(state.iterations() * side * side);
 }
-BENCHMARK(BM_ProtectedCallOverhead)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IsolatedCallOverhead)
+    ->ArgName("side")
+    ->Arg(16)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -28,9 +28,10 @@ std::size_t TextLength(const std::vector<char>& text, const SYMBOL_INFO* info) {
     return static_cast<std::size_t>(info->TextLength);
 }
 
-// What the module answered, with ErrorsInfo's message after a failure.
-ModuleCallResult Finish(int result, std::vector<char>& text, const int* corners,
-                        const SYMBOL_INFO* info, ErrorsInfoFn errorsInfo, int language) {
+} // namespace
+
+ModuleCallResult FinishModuleCall(int result, std::vector<char>& text, const int* corners,
+                                  const SYMBOL_INFO* info, ErrorsInfoFn errorsInfo, int language) {
     ModuleCallResult out;
     out.Result = result;
     text.back() = '\0';
@@ -58,8 +59,6 @@ ModuleCallResult Finish(int result, std::vector<char>& text, const int* corners,
     return out;
 }
 
-} // namespace
-
 ModuleCallResult DirectRecognize(const ModuleTable& modules, int module, const lisomat::IMG& gray,
                                  int language, bool withInfo) {
     const auto recognize = modules.LookupFunction<RecognizeFn>(module, contract::kRecognize);
@@ -77,8 +76,8 @@ ModuleCallResult DirectRecognize(const ModuleTable& modules, int module, const l
         recognizeEx != nullptr
             ? recognizeEx(ModuleCopy(gray), 0, 0, right, bottom, corners, text.data(), &info)
             : recognize(ModuleCopy(gray), 0, 0, right, bottom, corners, text.data());
-    return Finish(result, text, corners, recognizeEx != nullptr ? &info : nullptr, errorsInfo,
-                  language);
+    return FinishModuleCall(result, text, corners, recognizeEx != nullptr ? &info : nullptr,
+                            errorsInfo, language);
 }
 
 ModuleCallResult DirectRecognizeOldFormat(const ModuleTable& modules, int module,
@@ -94,7 +93,7 @@ ModuleCallResult DirectRecognizeOldFormat(const ModuleTable& modules, int module
     std::vector<char> text(contract::kRecognizeTextSize, '\0');
     int corners[contract::kCornerCount] = {};
     const int result = recognize(raw, 0, 0, raw.Width - 1, raw.Height - 1, corners, text.data());
-    return Finish(result, text, corners, nullptr, errorsInfo, language);
+    return FinishModuleCall(result, text, corners, nullptr, errorsInfo, language);
 }
 
 ModuleCallResult DirectDecode(const ModuleTable& modules, int module, const lisomat::IMG& gray,
@@ -106,7 +105,7 @@ ModuleCallResult DirectDecode(const ModuleTable& modules, int module, const liso
     std::vector<char> text(contract::kDecodeTextSize, '\0');
     const int corners[contract::kCornerCount] = {};
     const int result = decode(ModuleCopy(gray), text.data());
-    return Finish(result, text, corners, nullptr, errorsInfo, language);
+    return FinishModuleCall(result, text, corners, nullptr, errorsInfo, language);
 }
 
 } // namespace tavlin

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "tavlin/protected_call.h"
 #include "tavlin/reading_order.h"
 #include "tavlin/workflows.h"
 
@@ -13,93 +12,6 @@ namespace {
 
 // Room for the symbols of one picture; a sheet of labels rarely holds more.
 constexpr int kResultRoom = 64;
-
-// A report as the child process sends it: this header, the message bytes, then per symbol a
-// SymbolHeader and its text bytes. Both ends are the same program, so records go as they are.
-struct ReportHeader {
-    int32_t Result;
-    int32_t HasMessage;
-    int32_t MessageLength;
-    int32_t Count;
-};
-struct SymbolHeader {
-    int32_t Symbology;
-    int32_t TextLength;
-    int32_t Corners[contract::kCornerCount];
-    SYMBOL_INFO Info;
-};
-constexpr std::size_t kReportLimit =
-    sizeof(ReportHeader) + contract::kMessageSize +
-    kResultRoom * (sizeof(SymbolHeader) + contract::kResultTextSize);
-
-template <class T> void Append(std::string& out, const T& record) {
-    out.append(reinterpret_cast<const char*>(&record), sizeof record);
-}
-
-std::string Serialise(const AllSymbolsReport& report) {
-    std::string out;
-    const std::string message = report.ModuleMessage.value_or(std::string());
-    Append(out, ReportHeader{report.Result, report.ModuleMessage ? 1 : 0,
-                             static_cast<int32_t>(message.size()),
-                             static_cast<int32_t>(report.Symbols.size())});
-    out += message;
-    for (const FoundSymbol& symbol : report.Symbols) {
-        SymbolHeader header{
-            symbol.Symbology, static_cast<int32_t>(symbol.Text.size()), {}, symbol.Info};
-        std::copy(symbol.Corners.begin(), symbol.Corners.end(), header.Corners);
-        Append(out, header);
-        out += symbol.Text;
-    }
-    return out;
-}
-
-// Reads one record at offset, moving it on; false when the bytes run out.
-template <class T> bool Take(const std::string& bytes, std::size_t& offset, T& record) {
-    if (bytes.size() - offset < sizeof record)
-        return false;
-    std::memcpy(&record, bytes.data() + offset, sizeof record);
-    offset += sizeof record;
-    return true;
-}
-
-bool TakeText(const std::string& bytes, std::size_t& offset, int32_t length, int32_t limit,
-              std::string& text) {
-    if (length < 0 || length >= limit || bytes.size() - offset < static_cast<std::size_t>(length))
-        return false;
-    text.assign(bytes, offset, static_cast<std::size_t>(length));
-    offset += static_cast<std::size_t>(length);
-    return true;
-}
-
-// The report back from the child's bytes; nothing when they do not make one.
-std::optional<AllSymbolsReport> Deserialise(const std::string& bytes) {
-    std::size_t offset = 0;
-    ReportHeader header{};
-    AllSymbolsReport report;
-    std::string message;
-    if (!Take(bytes, offset, header) ||
-        !TakeText(bytes, offset, header.MessageLength, contract::kMessageSize, message) ||
-        header.Count < 0 || header.Count > kResultRoom)
-        return std::nullopt;
-    report.Result = header.Result;
-    if (header.HasMessage != 0)
-        report.ModuleMessage = message;
-    for (int i = 0; i < header.Count; ++i) {
-        SymbolHeader symbolHeader{};
-        FoundSymbol symbol;
-        if (!Take(bytes, offset, symbolHeader) || !TakeText(bytes, offset, symbolHeader.TextLength,
-                                                            contract::kResultTextSize, symbol.Text))
-            return std::nullopt;
-        symbol.Symbology = symbolHeader.Symbology;
-        std::copy(std::begin(symbolHeader.Corners), std::end(symbolHeader.Corners),
-                  symbol.Corners.begin());
-        symbol.Info = symbolHeader.Info;
-        report.Symbols.push_back(std::move(symbol));
-    }
-    if (offset != bytes.size())
-        return std::nullopt;
-    return report;
-}
 
 // Room asked for first. Each record is more than a page, and a fresh page costs a fault:
 // most pictures hold one symbol, so a reading starts with little room and takes the full room
@@ -232,25 +144,6 @@ AllSymbolsReport RecognizeAllSymbols(const ModuleTable& modules, int index,
         report.ModuleMessage = message;
     }
     return report;
-}
-
-AllSymbolsReport RecognizeAllSymbolsIsolated(const ModuleTable& modules, int index,
-                                             const Picture24& picture, const std::string& lang,
-                                             bool tryHarder, int maxSymbols) {
-    if (!ReadsAllSymbols(modules, index) || picture.Empty())
-        return {};
-    const std::optional<std::string> bytes = RunInChild(
-        [&] {
-            return Serialise(
-                RecognizeAllSymbols(modules, index, picture, lang, tryHarder, maxSymbols));
-        },
-        kReportLimit);
-    std::optional<AllSymbolsReport> report = bytes ? Deserialise(*bytes) : std::nullopt;
-    if (!report) {
-        report.emplace();
-        report->Result = contract::kEscapedError;
-    }
-    return std::move(*report);
 }
 
 } // namespace tavlin

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "tavlin/protected_call.h"
+#include "tavlin/module_task.h"
 #include "tavlin/text_encoding.h"
 
 namespace tavlin {
@@ -34,54 +34,53 @@ void DrawOutline(lisomat::IMG display, const std::array<int, contract::kCornerCo
 
 enum class ReadingKind { Recognize, Decode };
 
+// The module task of one active entry, or nothing when the module lacks the export.
+std::optional<ModuleTask> ReadingTask(const ModuleTable& modules, int index,
+                                      PreparedImage& prepared, bool oldFormat, ReadingKind kind,
+                                      const std::string& lang, bool withSymbolInfo) {
+    const std::string& name = modules.ModuleNames[index];
+    if (kind == ReadingKind::Decode)
+        return modules.Lookup(index, contract::kDecode) == nullptr
+                   ? std::nullopt
+                   : std::optional(
+                         ImageTask(ModuleCall::Decode, name, lang, prepared.GrayImg.Get()));
+    if (modules.Lookup(index, contract::kRecognize) == nullptr)
+        return std::nullopt;
+    if (oldFormat)
+        return ImageTask(ModuleCall::RecognizeOldFormat, name, lang, prepared.RawImg.View());
+    return ImageTask(withSymbolInfo ? ModuleCall::RecognizeEx : ModuleCall::Recognize, name, lang,
+                     prepared.GrayImg.Get());
+}
+
 void CallActiveModules(const ModuleTable& modules, PreparedImage& prepared, bool oldFormat,
-                       ReadingKind kind, int language, bool withSymbolInfo, ReadingReport& report) {
+                       ReadingKind kind, const std::string& lang, bool withSymbolInfo,
+                       const ModuleCaller& call, ReadingReport& report) {
     report.Result = contract::kInternalError;
     for (int i = 0; i < modules.ModuleCount; ++i) {
         if (!modules.IsActive(i))
             continue;
-        const auto errorsInfo = modules.LookupFunction<ErrorsInfoFn>(i, contract::kErrorsInfo);
-        ModuleCallResult call;
-        if (kind == ReadingKind::Recognize) {
-            const auto recognize = modules.LookupFunction<RecognizeFn>(i, contract::kRecognize);
-            if (recognize == nullptr)
-                continue;
-            const auto recognizeEx =
-                withSymbolInfo && !oldFormat
-                    ? modules.LookupFunction<RecognizeExFn>(i, contract::kRecognizeEx)
-                    : nullptr;
-            const lisomat::IMG raw = prepared.RawImg.View();
-            call = recognizeEx != nullptr
-                       ? ProtectedRecognizeEx(recognizeEx, errorsInfo, prepared.GrayImg.Get(),
-                                              prepared.RoiLeft, prepared.RoiTop, prepared.RoiRight,
-                                              prepared.RoiBottom, language)
-                   : oldFormat
-                       ? ProtectedRecognize(recognize, errorsInfo, raw, 0, 0, raw.Width - 1,
-                                            raw.Height - 1, language)
-                       : ProtectedRecognize(recognize, errorsInfo, prepared.GrayImg.Get(),
-                                            prepared.RoiLeft, prepared.RoiTop, prepared.RoiRight,
-                                            prepared.RoiBottom, language);
-        } else {
-            const auto decode = modules.LookupFunction<DecodeFn>(i, contract::kDecode);
-            if (decode == nullptr)
-                continue;
-            call = ProtectedDecode(decode, errorsInfo, prepared.GrayImg.Get(), language);
-        }
-        report.Result = call.Result;
-        if (call.Result == contract::kSuccess) {
-            report.Text = call.Text;
-            report.Corners = call.Corners;
-            report.Info = call.Info;
+        const std::optional<ModuleTask> task =
+            ReadingTask(modules, i, prepared, oldFormat, kind, lang, withSymbolInfo);
+        if (!task)
+            continue;
+        const AllSymbolsReport answer = call(*task);
+        report.Result = answer.Result;
+        if (answer.Result == contract::kSuccess && !answer.Symbols.empty()) {
+            const FoundSymbol& symbol = answer.Symbols.front();
+            report.Text = symbol.Text;
+            report.Corners = symbol.Corners;
+            if (symbol.Info.Size == static_cast<int32_t>(sizeof(SYMBOL_INFO)))
+                report.Info = symbol.Info;
             break;
         }
-        if (call.HasMessage)
-            report.ModuleMessage = call.Message;
+        if (answer.ModuleMessage)
+            report.ModuleMessage = answer.ModuleMessage;
     }
 }
 
 ReadingReport RunReading(const ModuleTable& modules, const Picture24& source,
                          const PrepareOptions& options, SizeLimits limits, const std::string& lang,
-                         ReadingKind kind, bool withSymbolInfo = false) {
+                         const ModuleCaller& call, ReadingKind kind, bool withSymbolInfo = false) {
     ReadingReport report;
     const bool oldFormat =
         kind == ReadingKind::Recognize && AnyActiveExports(modules, contract::kOldFormat);
@@ -93,11 +92,9 @@ ReadingReport RunReading(const ModuleTable& modules, const Picture24& source,
         report.TooLarge = true;
         return report;
     }
-    // The module changes and releases the picture it is given: copy it for display first.
     LibraryImage display(lisomat::Img8To24(prepared->GrayImg.Get()));
-    CallActiveModules(modules, *prepared, oldFormat, kind, ModuleLanguage(lang), withSymbolInfo,
-                      report);
-    // Our own copy of the prepared picture is released here, once, by its owner.
+    // The module gets a copy of the prepared picture of its own, which it changes and releases.
+    CallActiveModules(modules, *prepared, oldFormat, kind, lang, withSymbolInfo, call, report);
     prepared.reset();
     if (report.Result == contract::kSuccess && kind == ReadingKind::Recognize &&
         display.HasPixels())
@@ -119,15 +116,16 @@ int ModuleLanguage(const std::string& lang) {
 
 ReadingReport RunRecognition(const ModuleTable& modules, const Picture24& source,
                              const PrepareOptions& options, SizeLimits limits,
-                             const std::string& lang, bool withSymbolInfo) {
-    return RunReading(modules, source, options, limits, lang, ReadingKind::Recognize,
+                             const std::string& lang, const ModuleCaller& call,
+                             bool withSymbolInfo) {
+    return RunReading(modules, source, options, limits, lang, call, ReadingKind::Recognize,
                       withSymbolInfo);
 }
 
 ReadingReport RunDecoding(const ModuleTable& modules, const Picture24& source,
-                          const PrepareOptions& options, SizeLimits limits,
-                          const std::string& lang) {
-    return RunReading(modules, source, options, limits, lang, ReadingKind::Decode);
+                          const PrepareOptions& options, SizeLimits limits, const std::string& lang,
+                          const ModuleCaller& call) {
+    return RunReading(modules, source, options, limits, lang, call, ReadingKind::Decode);
 }
 
 std::size_t SymbolBufferBytes(int moduleSize) {

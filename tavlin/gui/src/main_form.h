@@ -43,6 +43,9 @@ class TForm1 : public QMainWindow {
     static constexpr int kFrameWidth = 8;
     static constexpr int kFrameHeight = 54;
     static constexpr int kDesignStatusHeight = 19; // the status bar inside the client area
+    // How long a module may read before it is stopped: a photograph of many megapixels takes
+    // seconds, a module that never returns is ended after this.
+    static constexpr int kReadingTimeLimitMs = 60000;
 
     // Runs FormCreate: settings, language texts, module discovery under workDir.
     explicit TForm1(const std::string& workDir, QWidget* parent = nullptr);
@@ -76,6 +79,7 @@ class TForm1 : public QMainWindow {
     PictureView* LeftImage() const { return Image1; }
     PictureView* RightImage() const { return Image2; }
     HelpWindow* HelpPages() const { return helpWindow; }
+    void SetReadingTimeLimit(int milliseconds) { readingTimeLimitMs = milliseconds; }
 
   public slots:
     void File111Click();      // open picture
@@ -133,6 +137,7 @@ class TForm1 : public QMainWindow {
     QString statusText;
     int statusTicks = 0;
     bool closed = false;
+    int readingTimeLimitMs = kReadingTimeLimitMs;
     QString shownResult;       // the text a reading put into Memo1, until it is edited
     QStringList shownTexts;    // the texts behind it, as read (no numbers, controls as such)
     QStringList startProblems; // what the working folder lacks, told once the window shows

@@ -21,6 +21,7 @@
 #include "settings_dialog.h"
 #include "tavlin/bitmap_file.h"
 #include "tavlin/control_characters.h"
+#include "tavlin/isolated_module_call.h"
 #include "tavlin/picture_load_failure.h"
 #include "tavlin/reading_output.h"
 #include "tavlin/recognize_all.h"
@@ -317,6 +318,9 @@ void TForm1::ShowAllSymbols(const AllSymbolsReport& report) {
 QString TForm1::FailureStatus(int result, const std::optional<std::string>& moduleMessage,
                               const char* exportName) const {
     QString text = result == contract::kEscapedError ? GetText("MES6")
+                   : result == kTimedOutResult
+                       ? GetText("MES33").arg(QString::number(readingTimeLimitMs / 1000.0))
+                   : result == kCancelledResult ? GetText("MES34")
                    : result != contract::kInternalError && moduleMessage && !moduleMessage->empty()
                        ? QString::fromStdString(Cp1251ToUtf8(*moduleMessage))
                        : GetText("MES5");
@@ -334,21 +338,25 @@ QString TForm1::FailureStatus(int result, const std::optional<std::string>& modu
 void TForm1::SpeedButton1Click() {
     if (!Image1->HasPicture())
         return;
-    // A module that reads every symbol of a photograph gets the picture as loaded, at full size,
-    // in a child process like every other reading.
+    const ModuleCaller call =
+        IsolatedCaller(ModuleWorker{ModuleWorkerProgram(), workDir}, readingTimeLimitMs);
+    // A module that reads every symbol of a photograph gets the picture as loaded, at full size.
     if (const int active = modules.ActiveModule; active >= 0 && ReadsAllSymbols(modules, active))
         return ShowAllSymbols(
-            RecognizeAllSymbolsIsolated(modules, active, Image1->Picture(), settings.Lang));
+            call(AllSymbolsTask(modules.ModuleNames[active], settings.Lang, Image1->Picture())));
     ShowReadingOutcome(RunRecognition(modules, Image1->Picture(), CurrentPrepareOptions(),
-                                      {settings.MaxCodeX, settings.MaxCodeY}, settings.Lang, true),
+                                      {settings.MaxCodeX, settings.MaxCodeY}, settings.Lang, call,
+                                      true),
                        contract::kRecognize);
 }
 
 void TForm1::SpeedButton2Click() {
     if (!Image1->HasPicture())
         return;
+    const ModuleCaller call =
+        IsolatedCaller(ModuleWorker{ModuleWorkerProgram(), workDir}, readingTimeLimitMs);
     ShowReadingOutcome(RunDecoding(modules, Image1->Picture(), CurrentPrepareOptions(),
-                                   {settings.MaxCodeX, settings.MaxCodeY}, settings.Lang),
+                                   {settings.MaxCodeX, settings.MaxCodeY}, settings.Lang, call),
                        contract::kDecode);
 }
 

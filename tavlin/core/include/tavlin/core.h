@@ -17,11 +17,15 @@
 //
 //     tavlin::PrepareOptions options;            // Zoom, FilterIndex, TrackPosition, Adapt, Block
 //     options.Zoom = settings.Zoom; options.Adapt = settings.Adapt; options.Block = settings.Block;
+//     // The module call runs in a worker process, limited to ten seconds.
+//     const tavlin::ModuleCaller call =
+//         tavlin::IsolatedCaller({tavlin::ModuleWorkerProgram(), workDir}, 10000);
 //     const tavlin::ReadingReport report = tavlin::RunRecognition(
-//         modules, picture, options, {settings.MaxCodeX, settings.MaxCodeY}, settings.Lang);
+//         modules, picture, options, {settings.MaxCodeX, settings.MaxCodeY}, settings.Lang, call);
 //     // report.Result: 0 success (report.Text, report.Corners), a module code (with
 //     // report.ModuleMessage when the module explained it), -1 nothing could read it,
-//     // -10 the module faulted. report.TooLarge: refused before any module ran.
+//     // -10 the module faulted, kTimedOutResult it overran the limit. report.TooLarge:
+//     // refused before any module ran.
 //     // What to show: DisplayText(report) and report.FileCorners (tavlin/reading_output.h).
 //
 // Texts: the language file is read with KeyTable::ReadKeyFile(workDir + "/data/text." + Lang);
@@ -33,11 +37,12 @@
 
 #include "tavlin/bitmap_file.h"
 #include "tavlin/find_file.h"
+#include "tavlin/isolated_module_call.h"
 #include "tavlin/key_file.h"
 #include "tavlin/module_table.h"
+#include "tavlin/module_task.h"
 #include "tavlin/picture.h"
 #include "tavlin/prepare_image.h"
-#include "tavlin/protected_call.h"
 #include "tavlin/reading_output.h"
 #include "tavlin/settings.h"
 #include "tavlin/symbol_writing.h"

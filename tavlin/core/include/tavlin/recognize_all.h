@@ -47,12 +47,6 @@ AllSymbolsReport RecognizeAllSymbols(const ModuleTable& modules, int index,
                                      const GRAY_PICTURE& gray, const std::string& lang, int effort,
                                      int maxSymbols, int symbologies);
 
-// As RecognizeAllSymbols, with the module called in a child process, so that a module that
-// crashes costs only this reading (Result kEscapedError), as the window's other readings do.
-AllSymbolsReport RecognizeAllSymbolsIsolated(const ModuleTable& modules, int index,
-                                             const Picture24& picture, const std::string& lang,
-                                             bool tryHarder = false, int maxSymbols = 0);
-
 // The picture as the module reads it: one gray byte per pixel, top row first, weighing blue,
 // green and red as the image library's gray conversion does.
 std::vector<uint8_t> GrayTopDown(const Picture24& picture);

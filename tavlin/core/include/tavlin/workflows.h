@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tavlin/module_table.h"
+#include "tavlin/module_task.h"
 #include "tavlin/prepare_image.h"
 #include "tavlin/reading_output.h"
 
@@ -26,8 +27,9 @@ struct SizeLimits {
 struct ReadingReport {
     bool Prepared = false; // false: the picture could not be prepared; nothing else happened
     bool TooLarge = false; // refused by the size limits; no module was called
-    int Result = contract::kInternalError;                 // 0, a module code, -1 or -10
-    std::string Text;                                      // decoded bytes (on success)
+    int Result = contract::kInternalError; // 0, a module code, -1, -10, or the time limit's or
+                                           // a cancel's code (kTimedOutResult, kCancelledResult)
+    std::string Text;                      // decoded bytes (on success)
     std::array<int, contract::kCornerCount> Corners{};     // on success of Recognize, as the
                                                            // module gave them (prepared picture)
     std::array<int, contract::kCornerCount> FileCorners{}; // the same in the opened picture's
@@ -39,18 +41,20 @@ struct ReadingReport {
     std::optional<SYMBOL_INFO> Info;
 };
 
-// Recognize on the active module: PrepareImage, size check, display copy, protected call
-// (the captured picture instead of the prepared one when the module exports OldFormat), red
-// outline of the corners with DrawLine. withSymbolInfo: a module that exports RecognizeEx is
-// called through it (not an old-format module), and the report carries its SYMBOL_INFO.
+// Recognize on the active module: PrepareImage, size check, display copy, the module call
+// through call (the captured picture instead of the prepared one when the module exports
+// OldFormat), red outline of the corners with DrawLine. withSymbolInfo: a module that exports
+// RecognizeEx is called through it (not an old-format module), and the report carries its
+// SYMBOL_INFO.
 ReadingReport RunRecognition(const ModuleTable& modules, const Picture24& source,
                              const PrepareOptions& options, SizeLimits limits,
-                             const std::string& lang, bool withSymbolInfo = false);
+                             const std::string& lang, const ModuleCaller& call,
+                             bool withSymbolInfo = false);
 
 // Decode on the active module: as RunRecognition, without corners or outline.
 ReadingReport RunDecoding(const ModuleTable& modules, const Picture24& source,
-                          const PrepareOptions& options, SizeLimits limits,
-                          const std::string& lang);
+                          const PrepareOptions& options, SizeLimits limits, const std::string& lang,
+                          const ModuleCaller& call);
 
 struct EncodeReport {
     bool Called = false; // false: no active module exports Encode
