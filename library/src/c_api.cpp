@@ -56,13 +56,16 @@ ReadOptions ToOptions(const tvl_read_options* options) {
     const tvl_read_options given = options != nullptr ? *options : tvl_default_read_options();
     ReadOptions out;
     out.Formats = given.formats;
-    out.TryHarder = given.try_harder != 0;
+    out.TryHarder = given.try_harder > 0;
+    out.Fast = given.try_harder < 0;
     out.MaxSymbols = given.max_symbols;
     out.Isolation =
         given.isolation == TVL_SUPERVISED ? IsolationMode::Supervised : IsolationMode::InProcess;
     out.TimeoutMs = given.timeout_ms;
     if (given.module != nullptr)
         out.Module = given.module;
+    if (given.language != nullptr)
+        out.Language = given.language;
     return out;
 }
 
@@ -88,6 +91,7 @@ tvl_read_result* Hold(ReadResult result) {
         c.sequence_count = b.SequenceCount;
         c.file_id = b.FileId;
         c.module = b.Module.c_str();
+        c.page = b.Page;
         holder->Barcodes.push_back(c);
     }
     holder->Record.code = holder->Result.Code;
@@ -112,7 +116,12 @@ extern "C" {
 
 tvl_read_options tvl_default_read_options(void) {
     const ReadOptions defaults;
-    return {defaults.Formats, 0, defaults.MaxSymbols, TVL_IN_PROCESS, defaults.TimeoutMs, nullptr};
+    tvl_read_options options{};
+    options.formats = defaults.Formats;
+    options.max_symbols = defaults.MaxSymbols;
+    options.isolation = TVL_IN_PROCESS;
+    options.timeout_ms = defaults.TimeoutMs;
+    return options; // no module and no language: the active module, English
 }
 
 tvl_read_result* tvl_read_pixels(const uint8_t* pixels, int32_t width, int32_t height,

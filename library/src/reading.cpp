@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-// Reading: the caller's pixels or file to the gray picture a module reads, the module's answer
-// to Barcode records.
+// Reading: the caller's pixels or file through the core's reading pipeline, its outcome as
+// Barcode records.
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,16 +10,15 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
+#include <variant>
 
 #include "result_wire.h"
 #include "runtime.h"
-#include "tavlin/direct_call.h"
-#include "tavlin/picture_load_failure.h"
-#include "tavlin/prepare_image.h"
 #include "tavlin/reading_output.h"
+#include "tavlin/reading_pipeline.h"
 #include "tavlin/recognize_all.h"
 #include "tavlin/supervisor.h"
-#include "tavlin/text_encoding.h"
 #include "tavlin_api/tavlin.h"
 
 namespace tavlin::api {
@@ -90,36 +89,25 @@ std::vector<uint8_t> GrayOf(const ImageView& image) {
     return gray;
 }
 
-// The gray picture as the core's 24-bit picture, for modules without RecognizeAll.
-Picture24 PictureOfGray(const std::vector<uint8_t>& gray, int width, int height) {
-    Picture24 picture = Picture24::Blank(width, height);
-    for (int y = 0; y < height; ++y) {
-        unsigned char* out = picture.Pixel(0, height - 1 - y); // held bottom row first
-        for (int x = 0; x < width; ++x, out += 3)
-            out[0] = out[1] = out[2] = gray[static_cast<std::size_t>(y) * width + x];
-    }
-    return picture;
+// The symbology's name from its identifier (ISO/IEC 15424: "]z" Aztec, else Data Matrix).
+BarcodeFormat FormatOf(std::string_view symbology) {
+    return symbology.rfind("]z", 0) == 0 ? BarcodeFormat::Aztec : BarcodeFormat::DataMatrix;
 }
 
-BarcodeFormat FormatOf(int symbology) {
-    return symbology == contract::kSymbologyAztec ? BarcodeFormat::Aztec
-                                                  : BarcodeFormat::DataMatrix;
-}
-
-Barcode MakeBarcode(std::string bytes, int symbology, const std::array<int, 8>& corners,
-                    const SYMBOL_INFO* info, const std::string& module) {
+Barcode BarcodeOf(const SymbolOutcome& symbol, int page) {
+    const SYMBOL_INFO* info = symbol.Info ? &*symbol.Info : nullptr;
     Barcode barcode;
-    barcode.Text = DisplayText(bytes, info);
-    barcode.Bytes = std::move(bytes);
-    barcode.Format = FormatOf(symbology);
-    for (std::size_t i = 0; i < barcode.Corners.size(); ++i)
-        barcode.Corners[i] = {corners[2 * i], corners[2 * i + 1]};
-    barcode.Module = module;
+    barcode.Text = DisplayText(symbol.Text, info);
+    barcode.Bytes = symbol.Text;
+    barcode.Page = page;
+    if (symbol.Corners)
+        for (std::size_t i = 0; i < barcode.Corners.size(); ++i)
+            barcode.Corners[i] = {(*symbol.Corners)[2 * i], (*symbol.Corners)[2 * i + 1]};
+    barcode.Module = symbol.Module;
     if (info == nullptr)
         return barcode;
     barcode.Symbology.assign(info->Symbology, strnlen(info->Symbology, sizeof info->Symbology));
-    if (!barcode.Symbology.empty() && barcode.Symbology[1] == 'z')
-        barcode.Format = BarcodeFormat::Aztec;
+    barcode.Format = FormatOf(barcode.Symbology);
     barcode.Gs1 = info->Gs1 != 0;
     barcode.ReaderProgramming = info->ReaderProgramming != 0;
     barcode.Eci.assign(info->Eci,
@@ -130,71 +118,32 @@ Barcode MakeBarcode(std::string bytes, int symbology, const std::array<int, 8>& 
     return barcode;
 }
 
-std::string MessageOf(bool hasMessage, const std::string& bytes) {
-    // The library asks for English messages, whose bytes are ISO/IEC 8859-1.
-    return hasMessage && !bytes.empty() ? Latin1ToUtf8(bytes) : std::string("no symbol found");
-}
-
-ReadResult ThroughRecognizeAll(const Runtime& runtime, int module, const std::vector<uint8_t>& gray,
-                               int width, int height, const ReadOptions& options) {
-    const GRAY_PICTURE view{gray.data(), width, height, width};
-    AllSymbolsReport report =
-        RecognizeAllSymbols(runtime.Modules, module, view, "en", options.TryHarder,
-                            options.MaxSymbols, options.Formats);
-    const std::string stem = ModuleStem(runtime.Modules.ModuleNames[module]);
-    if (report.Result != contract::kSuccess)
-        return Failure(report.Result == contract::kSuccess ? kNotFound : report.Result,
-                       MessageOf(report.ModuleMessage.has_value(),
-                                 report.ModuleMessage.value_or(std::string())));
+// Every symbol of every page read; when none was, the first page's failure. The codes are the
+// pipeline's: a module's own, -1 nothing read, -10 the module failed.
+ReadResult ResultOf(const std::vector<ReadingOutcome>& pages, const std::string& path) {
     ReadResult result;
-    result.Code = kOk;
-    for (FoundSymbol& found : report.Symbols)
-        result.Barcodes.push_back(
-            MakeBarcode(std::move(found.Text), found.Symbology, found.Corners, &found.Info, stem));
-    return result;
-}
-
-// One symbol through Recognize(Ex) on the picture prepared by the settings, as the program's
-// default reading does.
-ReadResult ThroughRecognize(const Runtime& runtime, int module, const Picture24& picture,
-                            const ReadOptions& options) {
-    const Settings& config = runtime.Config;
-    PrepareOptions prepare;
-    prepare.Zoom = config.Zoom;
-    prepare.Adapt = config.Adapt;
-    prepare.Block = config.Block;
-    const std::optional<LibraryImage> gray = PrepareGray(picture, prepare);
-    if (!gray)
-        return Failure(kNotFound, "the picture could not be prepared");
-    ModuleCallResult call;
-    {
-        const std::lock_guard lock(runtime.SerialCalls);
-        call = runtime.Modules.Lookup(module, contract::kOldFormat) != nullptr
-                   ? DirectRecognizeOldFormat(runtime.Modules, module, picture,
-                                              contract::kLanguageEnglish)
-                   : DirectRecognize(runtime.Modules, module, gray->Get(),
-                                     contract::kLanguageEnglish, true);
+    const ReadingOutcome* failure = nullptr;
+    for (const ReadingOutcome& page : pages) {
+        if (page.Status != ReadingStatus::Read && failure == nullptr)
+            failure = &page;
+        for (const SymbolOutcome& symbol : page.Symbols)
+            result.Barcodes.push_back(BarcodeOf(symbol, page.Page));
     }
-    if (call.Result != contract::kSuccess)
-        return Failure(call.Result, MessageOf(call.HasMessage, call.Message));
-    const bool oldFormat = runtime.Modules.Lookup(module, contract::kOldFormat) != nullptr;
-    const int scale = prepare.Zoom && !oldFormat ? 2 : 1;
-    const std::array<int, 8> corners = CornersInFile(call.Corners, scale, picture.Height);
-    const int symbology = call.Info && call.Info->Symbology[1] == 'z'
-                              ? contract::kSymbologyAztec
-                              : contract::kSymbologyDataMatrix;
-    ReadResult result;
-    result.Code = kOk;
-    result.Barcodes.push_back(MakeBarcode(std::move(call.Text), symbology, corners,
-                                          call.Info ? &*call.Info : nullptr,
-                                          ModuleStem(runtime.Modules.ModuleNames[module])));
-    return result;
+    if (!result.Barcodes.empty()) {
+        result.Code = kOk;
+        return result;
+    }
+    if (failure == nullptr)
+        return Failure(kNotFound, "no symbol found");
+    if (failure->Status == ReadingStatus::Unreadable)
+        return Failure(kUnreadableFile,
+                       "cannot load the picture file " + path + ": " + failure->Error);
+    return Failure(failure->Result, failure->Message);
 }
 
-// gray always; picture only when the caller had it already (a file), else made on demand.
-ReadResult ReadGray(const std::vector<uint8_t>& gray, int width, int height,
-                    const Picture24* picture, const ReadOptions& options) {
-    const Runtime& runtime = detail::TheRuntime();
+// The pipeline's setup for the caller's options, or the refusal of options that cannot be.
+std::variant<ReadingSetup, ReadResult> SetupFor(const Runtime& runtime,
+                                                const ReadOptions& options) {
     const int module = detail::FindModule(runtime, options.Module);
     if (module < 0)
         return Failure(kNoModule, options.Module.empty()
@@ -202,49 +151,41 @@ ReadResult ReadGray(const std::vector<uint8_t>& gray, int width, int height,
                                       : "no module " + options.Module + " in " + runtime.WorkDir);
     if (options.Formats < 0 || options.Formats > 3 || options.MaxSymbols < 0)
         return Failure(kBadArgument, "formats or max_symbols out of range");
-    if (ReadsAllSymbols(runtime.Modules, module))
-        return ThroughRecognizeAll(runtime, module, gray, width, height, options);
-    if (picture != nullptr)
-        return ThroughRecognize(runtime, module, *picture, options);
-    return ThroughRecognize(runtime, module, PictureOfGray(gray, width, height), options);
+    const Settings& config = runtime.Config;
+    ReadingSetup setup;
+    setup.Options.Zoom = config.Zoom;
+    setup.Options.Adapt = config.Adapt;
+    setup.Options.Block = config.Block;
+    setup.Limits = {config.MaxCodeX, config.MaxCodeY};
+    setup.Lang = options.Language;
+    setup.Modules = {module};
+    setup.TryHarder = options.TryHarder;
+    setup.Fast = options.Fast;
+    setup.Symbologies = options.Formats;
+    setup.MaxSymbols = options.MaxSymbols;
+    setup.SerialCalls = &runtime.SerialCalls;
+    UseLanguageTexts(setup, detail::LanguageTexts(runtime, options.Language));
+    return setup;
 }
 
-// The gray levels of a picture file, top row first; empty when it does not load.
-std::vector<uint8_t> GrayOfFile(const std::string& path, int& width, int& height) {
-    const lisomat::IMG gray = lisomat::LoadGrayPicturePage(path.c_str(), 0, nullptr);
-    std::vector<uint8_t> levels = GrayTopDown(gray);
-    width = gray.Width;
-    height = gray.Height;
-    lisomat::DeleteImg(gray);
-    return levels;
-}
-
-// The picture library's cause of the thread's last failed load, after the file's name.
-ReadResult NotLoaded(const std::string& path) {
-    return Failure(kUnreadableFile,
-                   "cannot load the picture file " + path + ": " + LastPictureLoadCause());
+ReadResult ReadPixelsInProcess(const ImageView& image, const ReadOptions& options) {
+    const Runtime& runtime = detail::TheRuntime();
+    std::variant<ReadingSetup, ReadResult> setup = SetupFor(runtime, options);
+    if (ReadResult* refusal = std::get_if<ReadResult>(&setup))
+        return std::move(*refusal);
+    ReadingPipeline pipeline(runtime.Modules, std::get<ReadingSetup>(setup));
+    return ResultOf({pipeline.ReadPixels(GrayOf(image), image.Width, image.Height)}, {});
 }
 
 ReadResult ReadFileInProcess(const std::string& path, const ReadOptions& options) {
-    // A module reading every symbol takes gray levels only: the file decodes straight to them.
     const Runtime& runtime = detail::TheRuntime();
-    if (const int module = detail::FindModule(runtime, options.Module);
-        module >= 0 && ReadsAllSymbols(runtime.Modules, module)) {
-        int width = 0, height = 0;
-        const std::vector<uint8_t> gray = GrayOfFile(path, width, height);
-        if (gray.empty())
-            return NotLoaded(path);
-        return ReadGray(gray, width, height, nullptr, options);
-    }
-    lisomat::HBITMAP bitmap = lisomat::LoadPictureFile(path.c_str());
-    if (bitmap == nullptr)
-        return NotLoaded(path);
-    const std::unique_ptr<lisomat::BITMAP_PICTURE, void (*)(lisomat::HBITMAP)> owned(
-        bitmap, lisomat::DeletePictureFile);
-    const Picture24 picture = Picture24::FromBitmap(*owned);
-    if (picture.Empty())
-        return Failure(kUnreadableFile, "the picture file " + path + " holds no pixels");
-    return ReadGray(GrayTopDown(picture), picture.Width, picture.Height, &picture, options);
+    std::variant<ReadingSetup, ReadResult> setup = SetupFor(runtime, options);
+    if (ReadResult* refusal = std::get_if<ReadResult>(&setup))
+        return std::move(*refusal);
+    ReadingPipeline pipeline(runtime.Modules, std::get<ReadingSetup>(setup));
+    std::vector<ReadingOutcome> pages;
+    pipeline.Read(path, path, [&](const ReadingOutcome& page) { pages.push_back(page); });
+    return ResultOf(pages, path);
 }
 
 // Every failure a call can meet is reported, never thrown at the caller.
@@ -258,13 +199,14 @@ template <class Work> ReadResult Guarded(const Work& work) {
     }
 }
 
-ReadResult FromReport(TaskReport report) {
+// texts: the messages of a reading that did not end, in the caller's language.
+ReadResult FromReport(TaskReport report, const ReadingSetup& texts) {
     if (report.End == TaskEnd::TimedOut)
-        return Failure(kTimedOut, "the reading overran its time limit");
+        return Failure(kTimedOut, texts.TimedOutText);
     std::optional<ReadResult> result;
     if (report.End == TaskEnd::Finished && report.Frames.size() == 1)
         result = detail::ParseResult(report.Frames.front());
-    return result ? std::move(*result) : Failure(kCrashed, "the module failed unexpectedly");
+    return result ? std::move(*result) : Failure(kCrashed, texts.FaultText);
 }
 
 // Supervise forks: one supervised run at a time, so that no other of our calls holds a lock
@@ -273,7 +215,10 @@ std::mutex superviseLock;
 
 std::vector<ReadResult> Supervised(std::size_t count, const ReadOptions& options, int jobs,
                                    const std::function<ReadResult(std::size_t)>& read) {
-    detail::TheRuntime(); // loaded before the workers fork, so that they share it
+    // Loaded before the workers fork, so that they share it.
+    const Runtime& runtime = detail::TheRuntime();
+    ReadingSetup texts;
+    UseLanguageTexts(texts, detail::LanguageTexts(runtime, options.Language));
     std::vector<ReadResult> results(count);
     SupervisorOptions supervision;
     supervision.Jobs = std::max(1, jobs);
@@ -285,7 +230,7 @@ std::vector<ReadResult> Supervised(std::size_t count, const ReadOptions& options
             send(detail::SerialiseResult(Guarded([&] { return read(index); })));
         },
         [&](std::size_t index, TaskReport report) {
-            results[index] = FromReport(std::move(report));
+            results[index] = FromReport(std::move(report), texts);
         });
     return results;
 }
@@ -295,9 +240,7 @@ std::vector<ReadResult> Supervised(std::size_t count, const ReadOptions& options
 ReadResult ReadBarcodes(const ImageView& image, const ReadOptions& options) {
     if (const std::string problem = CheckView(image); !problem.empty())
         return Failure(kBadArgument, problem);
-    const auto read = [&] {
-        return ReadGray(GrayOf(image), image.Width, image.Height, nullptr, options);
-    };
+    const auto read = [&] { return ReadPixelsInProcess(image, options); };
     if (options.Isolation == IsolationMode::Supervised)
         return Supervised(1, options, 1, [&](std::size_t) { return read(); }).front();
     return Guarded(read);

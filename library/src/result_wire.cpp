@@ -81,6 +81,7 @@ std::string SerialiseResult(const ReadResult& result) {
         out.Number(b.SequenceCount);
         out.Number(b.FileId);
         out.Text(b.Module);
+        out.Number(b.Page);
     }
     return std::move(out.bytes);
 }
@@ -108,7 +109,7 @@ std::optional<ReadResult> ParseResult(const std::string& bytes) {
             if (!in.Int(eci))
                 return std::nullopt;
         if (!in.Int(b.SequencePosition) || !in.Int(b.SequenceCount) || !in.Int(b.FileId) ||
-            !in.Text(b.Module))
+            !in.Text(b.Module) || !in.Int(b.Page))
             return std::nullopt;
         b.Format = format == static_cast<int>(BarcodeFormat::Aztec) ? BarcodeFormat::Aztec
                                                                     : BarcodeFormat::DataMatrix;

@@ -9,6 +9,7 @@
 
 #include "tavlin/key_file.h"
 #include "tavlin/work_dir.h"
+#include "tavlin/workflows.h"
 #include "tavlin_api/tavlin.h"
 
 namespace tavlin::api::detail {
@@ -49,9 +50,16 @@ const Runtime& TheRuntime() {
         KeyTable table;
         LoadSettings(SettingsFile(loaded->WorkDir), table, loaded->Config);
         loaded->Modules.Discover(loaded->WorkDir, loaded->Config.WorkDll);
+        loaded->EnglishTexts.ReadKeyFile(loaded->WorkDir + "/data/text.en");
+        loaded->RussianTexts.ReadKeyFile(loaded->WorkDir + "/data/text.ru");
         return loaded.release();
     }();
     return *runtime;
+}
+
+const KeyTable& LanguageTexts(const Runtime& runtime, const std::string& lang) {
+    return ModuleLanguage(lang) == contract::kLanguageRussian ? runtime.RussianTexts
+                                                              : runtime.EnglishTexts;
 }
 
 int FindModule(const Runtime& runtime, const std::string& stem) {

@@ -17,12 +17,16 @@ const char* FormatName(BarcodeFormat format) {
     return format == BarcodeFormat::Aztec ? "Aztec" : "DataMatrix";
 }
 
-ReadOptions Options(int formats, bool tryHarder, int maxSymbols, const std::string& module) {
+// effort: 1 try harder, -1 fast (one pass), 0 the default.
+ReadOptions Options(int formats, int effort, int maxSymbols, const std::string& module,
+                    const std::string& language) {
     ReadOptions options;
     options.Formats = formats;
-    options.TryHarder = tryHarder;
+    options.TryHarder = effort > 0;
+    options.Fast = effort < 0;
     options.MaxSymbols = maxSymbols;
     options.Module = module;
+    options.Language = language;
     return options;
 }
 
@@ -41,8 +45,8 @@ std::vector<Barcode> Answer(ReadResult result) {
 }
 
 std::vector<Barcode> ReadPixels(const py::array_t<uint8_t, py::array::forcecast>& array,
-                                int pixelFormat, int formats, bool tryHarder, int maxSymbols,
-                                const std::string& module) {
+                                int pixelFormat, int formats, int effort, int maxSymbols,
+                                const std::string& module, const std::string& language) {
     // The caller passes a C-contiguous 2-D or 3-D uint8 array (checked in Python).
     const py::buffer_info info = array.request();
     ImageView view;
@@ -51,7 +55,7 @@ std::vector<Barcode> ReadPixels(const py::array_t<uint8_t, py::array::forcecast>
     view.Width = static_cast<int>(info.shape[1]);
     view.Stride = static_cast<int>(info.strides[0]);
     view.Format = static_cast<PixelFormat>(pixelFormat);
-    const ReadOptions options = Options(formats, tryHarder, maxSymbols, module);
+    const ReadOptions options = Options(formats, effort, maxSymbols, module, language);
     ReadResult result;
     {
         const py::gil_scoped_release released; // the array stays referenced by the caller
@@ -60,9 +64,9 @@ std::vector<Barcode> ReadPixels(const py::array_t<uint8_t, py::array::forcecast>
     return Answer(std::move(result));
 }
 
-std::vector<Barcode> ReadFile(const std::string& path, int formats, bool tryHarder, int maxSymbols,
-                              const std::string& module) {
-    const ReadOptions options = Options(formats, tryHarder, maxSymbols, module);
+std::vector<Barcode> ReadFile(const std::string& path, int formats, int effort, int maxSymbols,
+                              const std::string& module, const std::string& language) {
+    const ReadOptions options = Options(formats, effort, maxSymbols, module, language);
     ReadResult result;
     {
         const py::gil_scoped_release released;
@@ -120,11 +124,11 @@ py::list Corners(const Barcode& b) {
 py::tuple BarcodeState(const Barcode& b) {
     return py::make_tuple(py::bytes(b.Bytes), b.Text, static_cast<int>(b.Format), b.Symbology,
                           Corners(b), b.Gs1, b.ReaderProgramming, b.Eci, b.SequencePosition,
-                          b.SequenceCount, b.FileId, b.Module);
+                          b.SequenceCount, b.FileId, b.Module, b.Page);
 }
 
 Barcode BarcodeFromState(const py::tuple& state) {
-    if (state.size() != 12)
+    if (state.size() != 13)
         throw std::runtime_error("not the state of a tavlin.Barcode");
     Barcode b;
     b.Bytes = state[0].cast<std::string>();
@@ -141,6 +145,7 @@ Barcode BarcodeFromState(const py::tuple& state) {
     b.SequenceCount = state[9].cast<int>();
     b.FileId = state[10].cast<int>();
     b.Module = state[11].cast<std::string>();
+    b.Page = state[12].cast<int>();
     return b;
 }
 
@@ -178,6 +183,9 @@ PYBIND11_MODULE(_tavlin, m) {
             "(position, count, file id) of a structured-append symbol, else None.")
         .def_property_readonly(
             "module", [](const Barcode& b) { return b.Module; }, "The module that read it.")
+        .def_property_readonly(
+            "page", [](const Barcode& b) { return b.Page; },
+            "1, 2, ... on the pages of a multi-page file; 0 on a single picture.")
         .def(py::pickle(&BarcodeState, &BarcodeFromState))
         .def("__repr__", [](const Barcode& b) {
             return "Barcode(format=" + std::string(FormatName(b.Format)) +

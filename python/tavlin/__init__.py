@@ -107,17 +107,21 @@ def _as_pixels(image: object) -> tuple:
 
 def read_barcodes(image: Union[numpy.ndarray, "os.PathLike[str]", str, object], *,
                   formats: Union[None, str, Iterable[str]] = None, try_harder: bool = False,
-                  max_symbols: int = 0, module: Optional[str] = None) -> List[Barcode]:
+                  fast: bool = False, max_symbols: int = 0, module: Optional[str] = None,
+                  language: str = "en") -> List[Barcode]:
     """Every symbol of a picture, in reading order (top to bottom, left to right).
 
     image: a uint8 numpy array (2-D gray, or 3-D with 3 RGB or 4 RGBA channels), a PIL image,
         or the path of a picture file (PNG, BMP, JPEG, TIFF, ... as str or os.PathLike).
     formats: 'DataMatrix', 'Aztec' or a list of them; None reads both.
-    try_harder: spend more time on hard pictures.
+    try_harder: spend more time on hard pictures (further preparations when the first fails).
+    fast: one pass only, for the module reading every symbol; try_harder wins over it.
     max_symbols: the first this many symbols in reading order; 0 reads every one.
     module: the module to read with (e.g. 'tessel'); None takes the settings' active one.
+    language: 'en' or 'ru', of the messages of errors raised.
 
-    Returns a list of Barcode (empty when no symbol was found). Raises TypeError or ValueError
+    Returns a list of Barcode (empty when no symbol was found), every page of a multi-page
+    TIFF in turn (Barcode.page); a photograph is read as its EXIF orientation shows it. Raises TypeError or ValueError
     for a picture that cannot be one, FileNotFoundError for a missing file, ValueError with the
     cause for a file that does not load (not a regular file, too large, damaged, an unknown
     format) or an unknown module.
@@ -126,6 +130,9 @@ def read_barcodes(image: Union[numpy.ndarray, "os.PathLike[str]", str, object], 
     if not isinstance(max_symbols, int) or max_symbols < 0:
         raise ValueError("max_symbols must be an int of at least 0")
     module_name = "" if module is None else _text_argument("module", module)
+    if language not in ("en", "ru"):
+        raise ValueError(f"unknown language {language!r}: 'en' or 'ru'")
+    effort = 1 if try_harder else (-1 if fast else 0)
     if isinstance(image, (str, os.PathLike)):
         path = os.fsdecode(os.fspath(image))
         if os.path.isdir(path):
@@ -135,10 +142,10 @@ def read_barcodes(image: Union[numpy.ndarray, "os.PathLike[str]", str, object], 
         # Anything else that does not load (a FIFO, a device, a damaged or too large picture)
         # is refused by the reader with its cause, as a ValueError.
         # The name's bytes as the system has them: names need not be UTF-8.
-        return _tavlin.read_file(os.fsencode(path), bits, bool(try_harder), max_symbols,
-                                 module_name)
+        return _tavlin.read_file(os.fsencode(path), bits, effort, max_symbols, module_name,
+                                 language)
     pixels, layout = _as_pixels(image)
-    return _tavlin.read_pixels(pixels, layout, bits, bool(try_harder), max_symbols, module_name)
+    return _tavlin.read_pixels(pixels, layout, bits, effort, max_symbols, module_name, language)
 
 
 def write_barcode(data: Union[str, bytes], *, format: str = "DataMatrix",

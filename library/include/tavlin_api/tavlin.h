@@ -62,11 +62,16 @@ enum class IsolationMode : int { InProcess = 0, Supervised = 1 };
 
 struct ReadOptions {
     int Formats = kAllFormats; // BarcodeFormat bits; 0: every symbology
+    // The effort, as the command line's --try-harder and --fast: TryHarder sweeps further
+    // preparations (thresholds, inversion, the mirror image, ...) when the first fails; Fast
+    // asks a module reading every symbol for one pass. TryHarder wins when both are set.
     bool TryHarder = false;
+    bool Fast = false;
     int MaxSymbols = 0; // 0: every symbol found
     std::string Module; // module file stem ("tessel"); empty: the settings' active module
     IsolationMode Isolation = IsolationMode::InProcess;
-    int TimeoutMs = 10000; // Supervised only; 0: no limit
+    int TimeoutMs = 10000;       // Supervised only; 0: no limit
+    std::string Language = "en"; // of ReadResult::Message: "en" or "ru"
 };
 
 struct Point {
@@ -89,11 +94,14 @@ struct Barcode {
     int SequenceCount = 0;
     int FileId = 0;
     std::string Module; // stem of the module that read it
+    int Page = 0;       // 1, 2, ... on the pages of a multi-page file; 0 on a single picture
 };
 
+// Every symbol of every page of a file; when none was read, why not for the first page that
+// was not.
 struct ReadResult {
     int Code = kNotFound; // kOk when at least one symbol was read
-    std::string Message;  // why not, in English (UTF-8); empty on success
+    std::string Message;  // why not, in ReadOptions::Language (UTF-8); empty on success
     std::vector<Barcode> Barcodes;
 };
 

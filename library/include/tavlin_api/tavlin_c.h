@@ -29,12 +29,13 @@ enum { TVL_ANY = 0, TVL_DATA_MATRIX = 1, TVL_AZTEC = 2 };
 enum { TVL_IN_PROCESS = 0, TVL_SUPERVISED = 1 };
 
 typedef struct tvl_read_options {
-    int32_t formats;     /* TVL_DATA_MATRIX | TVL_AZTEC; 0: every symbology */
-    int32_t try_harder;  /* 1: spend more time */
-    int32_t max_symbols; /* 0: every symbol */
-    int32_t isolation;   /* TVL_IN_PROCESS or TVL_SUPERVISED */
-    int32_t timeout_ms;  /* supervised only; 0: no limit */
-    const char* module;  /* module stem, or NULL for the settings' active module */
+    int32_t formats;      /* TVL_DATA_MATRIX | TVL_AZTEC; 0: every symbology */
+    int32_t try_harder;   /* 1: spend more time; -1: one pass (fast); 0: the default */
+    int32_t max_symbols;  /* 0: every symbol */
+    int32_t isolation;    /* TVL_IN_PROCESS or TVL_SUPERVISED */
+    int32_t timeout_ms;   /* supervised only; 0: no limit */
+    const char* module;   /* module stem, or NULL for the settings' active module */
+    const char* language; /* of the messages: "en" or "ru"; NULL: "en" */
 } tvl_read_options;
 
 /* Defaults: every symbology, in process, 10 s limit when supervised. */
@@ -56,6 +57,7 @@ typedef struct tvl_barcode {
     int32_t sequence_count;
     int32_t file_id;
     const char* module;
+    int32_t page; /* 1, 2, ... on the pages of a multi-page file; 0 on a single picture */
 } tvl_barcode;
 
 typedef struct tvl_read_result {

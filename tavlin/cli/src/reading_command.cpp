@@ -34,16 +34,7 @@ ReadingSetup MakeSetup(const ProgramContext& context, const CommandLine& line) {
     setup.Lang = context.Config.Lang;
     setup.TryHarder = given.TryHarder;
     setup.Fast = given.Fast;
-    setup.NotReadText = context.Text("MES5", "No symbol was read");
-    setup.FaultText = context.Text("MES6", "The module failed unexpectedly");
-    setup.TooLargeText = context.Text("MES12", "The picture is larger than the settings allow");
-    setup.LoadFailedText = context.Text("MES2", "The picture cannot be loaded");
-    setup.Texts = [texts = context.Texts](const char* key, const char* english) {
-        const std::string value = texts.GetText(key);
-        return value.empty() ? std::string(english) : Cp1251ToUtf8(value);
-    };
-    // The language files hold the desktop program's texts only; the time limit is the
-    // command line's, and its message stays the default one.
+    UseLanguageTexts(setup, context.Texts);
     return setup;
 }
 

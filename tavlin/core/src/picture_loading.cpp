@@ -7,6 +7,21 @@
 #include "tavlin/recognize_all.h"
 
 namespace tavlin {
+namespace {
+
+// Gray levels (top row first) as a 24-bit picture, held bottom row first.
+Picture24 PictureOfGray(const std::vector<uint8_t>& gray, int width, int height) {
+    Picture24 picture = Picture24::Blank(width, height);
+    for (int y = 0; y < height; ++y) {
+        unsigned char* out = picture.Pixel(0, height - 1 - y);
+        for (int x = 0; x < width; ++x, out += 3)
+            out[0] = out[1] = out[2] = gray[static_cast<std::size_t>(y) * width + x];
+    }
+    return picture;
+}
+
+} // namespace
+
 LoadedPicture::LoadedPicture(PictureDocument document, int page, int orientation,
                              std::vector<uint8_t> gray, int width, int height)
     : document_(std::move(document)), page_(page), orientation_(orientation) {
@@ -15,8 +30,13 @@ LoadedPicture::LoadedPicture(PictureDocument document, int page, int orientation
     height_ = height;
 }
 
+LoadedPicture::LoadedPicture(std::vector<uint8_t> gray, int width, int height)
+    : gray_(std::move(gray)), width_(width), height_(height) {}
+
 const Picture24& LoadedPicture::Colour() {
-    if (!colour_) {
+    if (!colour_ && !document_) {
+        colour_ = PictureOfGray(gray_, width_, height_);
+    } else if (!colour_) {
         colour_.emplace();
         lisomat::HBITMAP bitmap = lisomat::LoadDocumentPage(document_.get(), page_);
         if (bitmap != nullptr) {

@@ -23,6 +23,23 @@ double MillisecondsSince(Clock::time_point start) {
 
 } // namespace
 
+void UseLanguageTexts(ReadingSetup& setup, const KeyTable& texts) {
+    const auto text = [&](const char* key, const std::string& english) {
+        const std::string value = texts.GetText(key);
+        return value.empty() ? english : Cp1251ToUtf8(value);
+    };
+    setup.NotReadText = text("MES5", setup.NotReadText);
+    setup.FaultText = text("MES6", setup.FaultText);
+    setup.TooLargeText = text("MES12", setup.TooLargeText);
+    setup.LoadFailedText = text("MES2", setup.LoadFailedText);
+    setup.Texts = [texts](const char* key, const char* english) {
+        const std::string value = texts.GetText(key);
+        return value.empty() ? std::string(english) : Cp1251ToUtf8(value);
+    };
+    // The language files hold the desktop program's texts only; the time limit is the
+    // batch's, and its message stays the default one.
+}
+
 void ReadingPipeline::Read(const std::string& path, const std::string& shownName,
                            const PageSink& sink) {
     int pageCount = 1;
@@ -60,6 +77,21 @@ void ReadingPipeline::Read(const std::string& path, const std::string& shownName
     }
 }
 
+ReadingOutcome ReadingPipeline::ReadPixels(std::vector<uint8_t> gray, int width, int height) {
+    const Clock::time_point start = Clock::now();
+    ReadingOutcome outcome;
+    outcome.Message = setup_.NotReadText;
+    try {
+        LoadedPicture picture(std::move(gray), width, height);
+        ReadPicture(picture, outcome);
+    } catch (const std::exception& e) {
+        outcome = ReadingOutcome{};
+        outcome.Message = std::string("internal error: ") + e.what();
+    }
+    outcome.Milliseconds = MillisecondsSince(start);
+    return outcome;
+}
+
 ReadingOutcome ReadingPipeline::Read(const std::string& path) {
     ReadingOutcome first;
     bool seen = false;
@@ -90,8 +122,8 @@ bool ReadingPipeline::TryAllSymbols(LoadedPicture& picture, ReadingOutcome& outc
             continue;
         const GRAY_PICTURE gray{picture.Gray().data(), picture.Width(), picture.Height(),
                                 picture.Width()};
-        AllSymbolsReport report =
-            RecognizeAllSymbols(modules_, module, gray, setup_.Lang, Effort(), 0, 0);
+        AllSymbolsReport report = RecognizeAllSymbols(modules_, module, gray, setup_.Lang, Effort(),
+                                                      setup_.MaxSymbols, setup_.Symbologies);
         outcome.Result = report.Result;
         outcome.Module = ModuleStem(modules_.ModuleNames[module]);
         if (report.Result != contract::kSuccess) {
@@ -186,6 +218,9 @@ bool ReadingPipeline::TryAttempt(const Picture24& picture, const PrepareOptions&
 ModuleCallResult ReadingPipeline::CallModule(int module, const Picture24& picture,
                                              const lisomat::IMG& gray) {
     const int language = ModuleLanguage(setup_.Lang);
+    std::unique_lock<std::mutex> turn;
+    if (setup_.SerialCalls != nullptr)
+        turn = std::unique_lock<std::mutex>(*setup_.SerialCalls);
     if (setup_.Kind == ReadKind::Decode)
         return DirectDecode(modules_, module, gray, language);
     if (modules_.Lookup(module, contract::kOldFormat) != nullptr)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-// Reading picture files for the batch.
+// Picture files and pixels in memory as the reading pipeline reads them.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +27,8 @@ class LoadedPicture {
     // gray: the stored picture's levels, top row first; orientation: its EXIF orientation.
     LoadedPicture(PictureDocument document, int page, int orientation, std::vector<uint8_t> gray,
                   int width, int height);
+    // Pixels in memory: gray, top row first, as shown; the 24-bit picture is made from them.
+    LoadedPicture(std::vector<uint8_t> gray, int width, int height);
 
     int Width() const { return width_; }
     int Height() const { return height_; }

@@ -6,12 +6,15 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tavlin/direct_call.h"
+#include "tavlin/key_file.h"
 #include "tavlin/module_table.h"
 #include "tavlin/picture_loading.h"
 #include "tavlin/prepare_image.h"
@@ -27,10 +30,17 @@ struct ReadingSetup {
     ReadKind Kind = ReadKind::Recognize;
     PrepareOptions Options;
     SizeLimits Limits;
-    std::string Lang = "en";
+    std::string Lang = "en";  // of the modules' messages
     std::vector<int> Modules; // module table entries to try, in order
     bool TryHarder = false;
     bool Fast = false;
+    // Of a module reading every symbol: the symbologies it looks for (RECOGNIZE_OPTIONS bits,
+    // 0 every one) and the first so many symbols in reading order (0 every one).
+    int Symbologies = 0;
+    int MaxSymbols = 0;
+    // When set, the modules that do not read every symbol take turns on it: they make no
+    // promise of re-entrance, and a caller may read from several threads.
+    std::mutex* SerialCalls = nullptr;
     // Language-file texts (UTF-8) for the outcomes no module explains.
     std::string NotReadText = "No symbol was read";
     std::string FaultText = "The module failed unexpectedly";
@@ -40,6 +50,10 @@ struct ReadingSetup {
     // The language file's texts by key, for the causes of pictures that do not load.
     TextLookup Texts = EnglishText;
 };
+
+// The setup's texts from a language file (its bytes in Windows-1251); a key the file lacks
+// keeps its English text.
+void UseLanguageTexts(ReadingSetup& setup, const KeyTable& texts);
 
 enum class ReadingStatus { Read, NotRead, Unreadable };
 
@@ -85,6 +99,9 @@ class ReadingPipeline {
 
     // The single outcome of a file's first page.
     ReadingOutcome Read(const std::string& path);
+
+    // Pixels in memory (one gray level a pixel, top row first), read as a picture of one page.
+    ReadingOutcome ReadPixels(std::vector<uint8_t> gray, int width, int height);
 
     const ModuleTable& Modules() const { return modules_; }
 
