@@ -25,7 +25,9 @@ constexpr const char* kReadingOptions =
     R"(Options:
   --module NAME|all   module to read with (file name, with or without .so); all (the
                       default) tries the active module first when it reads every symbol,
-                      else the loaded modules in table order, until one reads
+                      then, where it found a symbol it could not decode in a picture of
+                      at most 0.5 megapixels, the other loaded modules in table order,
+                      until one reads
   --threshold 0..24   threshold position: level 10 x position + 3 (default 12)
   --filter 0..5       pre-filter: 0 none, 1 erode, 2 dilate, 3 erode+dilate,
                       4 dilate+erode, 5 erode+dilate+dilate (default 0)
@@ -33,9 +35,9 @@ constexpr const char* kReadingOptions =
   --block N           block size of the adaptive threshold
   --zoom on|off       enlarge the picture twice before reading
                       (--adaptive, --block and --zoom default to data/config.dat)
-  --fast              one pass of the module that reads every symbol (tessel), where by
-                      default it tries further binarisations and an enlargement while
-                      nothing is read
+  --fast              one pass of the module that reads every symbol (tessel) and no
+                      other module after it, where by default it tries further
+                      binarisations and an enlargement while nothing is read
   --try-harder        when the first try fails, sweep thresholds, adaptive on/off, zoom,
                       light-on-dark inversion, the mirror image and, for pictures under
                       160 pixels, an enlargement in a white frame; stops at the first read

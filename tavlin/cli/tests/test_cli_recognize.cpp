@@ -283,6 +283,51 @@ TEST(CliRecognize, ModuleAllReportsTheMostInformativeFailure) {
         << all.Err;
 }
 
+// The result and module of one picture read with the given options.
+std::pair<int, std::string> ReadOutcome(std::vector<std::string> options, const std::string& file) {
+    std::vector<std::string> arguments{"recognize", "--json"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.push_back(file);
+    const auto objects = JsonLines(RunCli(arguments));
+    if (objects.size() != 1 || !objects[0].has_value())
+        return {-100, ""};
+    return {static_cast<int>((*objects[0])["result"].Number()), (*objects[0])["module"].String()};
+}
+
+// After tessel fails the other modules are asked only where they can add a reading: by default
+// for a symbol tessel found but could not decode in a small picture, never with --fast, always
+// with --try-harder. The corpus's distorted symbol is one tessel finds and only orlath reads.
+TEST(CliRecognize, OtherModulesFollowTesselOnlyWhereTheyCanAddAReading) {
+    const fs::path distorted = kCorpus / "datamatrix" / "distorted.png";
+    ASSERT_TRUE(fs::exists(distorted)) << "no corpus";
+    TempDir dir;
+    const std::string large = dir / "large.bmp";
+    tavlin::SaveBitmapFile(large, Placed(LoadPicture(distorted), 1000, 800, 470, 370));
+    for (const std::string& file : {distorted.string(), large}) {
+        if (ReadOutcome({"--module", "tessel"}, file).first == 0)
+            GTEST_SKIP() << "tessel reads " << file << " now; the case needs another symbol";
+        ASSERT_EQ(ReadOutcome({"--module", "orlath"}, file).first, 0) << file;
+    }
+    const struct {
+        std::string File;
+        std::vector<std::string> Options;
+        int Result;
+        std::string Module; // that read it, or whose failure is reported
+    } cases[] = {
+        {distorted, {}, 0, "orlath"},
+        {distorted, {"--fast"}, 4, "tessel"},
+        {distorted, {"--try-harder"}, 0, "orlath"},
+        {large, {}, 4, "tessel"},
+        {large, {"--try-harder"}, 0, "orlath"},
+    };
+    for (const auto& c : cases) {
+        const auto [result, module] = ReadOutcome(c.Options, c.File);
+        const std::string option = c.Options.empty() ? "default" : c.Options[0];
+        EXPECT_EQ(result, c.Result) << c.File << " " << option;
+        EXPECT_EQ(module, c.Module) << c.File << " " << option;
+    }
+}
+
 // The header of a PNG claiming width x height pixels, and no pixel data.
 std::string PngClaiming(uint32_t width, uint32_t height) {
     std::string header;

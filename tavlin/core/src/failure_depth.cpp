@@ -40,6 +40,8 @@ constexpr DepthRow kDepths[] = {
     {"brisol_1", 8, DataRead},
     {"brisol_1", 9, DataRead},
     {"brisol_1", 10, DataRead},
+    // tessel: 4 is a symbol found whose data could not be read.
+    {"tessel", 4, DataRead},
 };
 
 } // namespace

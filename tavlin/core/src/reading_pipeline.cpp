@@ -21,6 +21,10 @@ double MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// Pictures up to this many pixels go on to the other modules, by default, when the module
+// reading every symbol found one it could not decode.
+constexpr double kFallBackPixels = 0.5e6;
+
 } // namespace
 
 void UseLanguageTexts(ReadingSetup& setup, const KeyTable& texts) {
@@ -148,8 +152,25 @@ bool ReadingPipeline::TryAllSymbols(LoadedPicture& picture, ReadingOutcome& outc
     return false;
 }
 
+bool ReadingPipeline::OthersMayRead(const LoadedPicture& loaded, const ReadingOutcome& outcome) {
+    // No module read the gray picture, it failed unexpectedly, the active module is one of the
+    // others, or the user asked for every try.
+    if (outcome.Module.empty() || outcome.Result < 0 || setup_.TryHarder ||
+        !ReadsAll(setup_.Modules.front()))
+        return true;
+    if (setup_.Fast)
+        return false;
+    // The other modules read one symbol that fills much of a small picture: a scan or a crop
+    // of a label. Where the module that reads every symbol found none, or the picture is
+    // large, they have read nothing it missed, and their tries (the file decoded again in 24
+    // bits, a binarisation per module) cost more than its own reading.
+    const double pixels = static_cast<double>(loaded.Width()) * loaded.Height();
+    return DepthOfFailure(outcome.Module, outcome.Result) != FailureDepth::NothingFound &&
+           pixels <= kFallBackPixels;
+}
+
 void ReadingPipeline::ReadPicture(LoadedPicture& loaded, ReadingOutcome& outcome) {
-    if (TryAllSymbols(loaded, outcome))
+    if (TryAllSymbols(loaded, outcome) || !OthersMayRead(loaded, outcome))
         return;
     const bool othersLeft = std::any_of(setup_.Modules.begin(), setup_.Modules.end(),
                                         [&](int m) { return Usable(m) && !ReadsAll(m); });

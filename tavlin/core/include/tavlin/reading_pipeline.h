@@ -111,6 +111,8 @@ class ReadingPipeline {
     int Effort() const { return setup_.TryHarder ? 1 : setup_.Fast ? -1 : 0; }
     // True when a module reading every symbol of the picture as loaded read any.
     bool TryAllSymbols(LoadedPicture& picture, ReadingOutcome& outcome);
+    // Whether the other chosen modules are worth their time after that reading failed.
+    bool OthersMayRead(const LoadedPicture& loaded, const ReadingOutcome& outcome);
     // True when a module read the picture; outcome records the last answer either way.
     bool TryAttempt(const Picture24& picture, const PrepareOptions& options,
                     ReadingOutcome& outcome);
