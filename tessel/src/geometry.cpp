@@ -208,13 +208,6 @@ std::optional<HOMOGRAPHY> HOMOGRAPHY::Fit(std::span<const POINT> from, std::span
     return out;
 }
 
-POINT HOMOGRAPHY::Map(POINT p) const {
-    const double w = m[6] * p.X + m[7] * p.Y + m[8];
-    if (std::abs(w) < kFlat)
-        return kFarAway;
-    return {(m[0] * p.X + m[1] * p.Y + m[2]) / w, (m[3] * p.X + m[4] * p.Y + m[5]) / w};
-}
-
 HOMOGRAPHY::LOCAL HOMOGRAPHY::Local(POINT p) const {
     const double w = m[6] * p.X + m[7] * p.Y + m[8];
     if (std::abs(w) < kFlat)

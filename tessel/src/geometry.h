@@ -73,8 +73,14 @@ class HOMOGRAPHY {
     // the pairs are degenerate.
     static std::optional<HOMOGRAPHY> Fit(std::span<const POINT> from, std::span<const POINT> to);
 
-    // Points whose image lies at infinity map far outside any picture.
-    POINT Map(POINT p) const;
+    // Points whose image lies at infinity map far outside any picture. Inline: the finders map
+    // every fixed module of every trial placement.
+    POINT Map(POINT p) const {
+        const double w = m[6] * p.X + m[7] * p.Y + m[8];
+        if (std::abs(w) < kFlat)
+            return kFarAway;
+        return {(m[0] * p.X + m[1] * p.Y + m[2]) / w, (m[3] * p.X + m[4] * p.Y + m[5]) / w};
+    }
     // The map near p to first order: p's image and the image's rates along u and along v.
     struct LOCAL {
         POINT At, AlongU, AlongV;

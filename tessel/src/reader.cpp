@@ -123,17 +123,53 @@ void ReadPass(const GRAY_VIEW& picture, const GRAY_VIEW& working, int scale,
     }
 }
 
+// Where position i of a doubled axis of size pixels takes its level from: the source pixels
+// either side of (i + 0.5) / 2 and the far one's weight in quarters, as bilinear interpolation
+// there weighs them (clamped at the ends).
+struct DOUBLED_TAP {
+    int Near = 0, Far = 0, Quarters = 0;
+};
+
+std::vector<DOUBLED_TAP> DoubledTaps(int size) {
+    std::vector<DOUBLED_TAP> taps(2 * static_cast<size_t>(size));
+    for (int i = 0; i < 2 * size; ++i) {
+        const int k = i / 2;
+        if (i % 2 == 0)
+            taps[static_cast<size_t>(i)] = k == 0 ? DOUBLED_TAP{0, 0, 0} : DOUBLED_TAP{k - 1, k, 3};
+        else
+            taps[static_cast<size_t>(i)] =
+                k + 1 < size ? DOUBLED_TAP{k, k + 1, 1} : DOUBLED_TAP{k, k, 0};
+    }
+    return taps;
+}
+
 // The picture twice the size, each new pixel interpolated: modules of one or two pixels
-// whose edges the binarisations and the traced outlines blur get room.
+// whose edges the binarisations and the traced outlines blur get room. The weights are
+// quarters, so whole numbers in sixteenths give the interpolated levels exactly, rounded.
 GRAY_IMAGE Enlarge(const GRAY_VIEW& picture) {
     GRAY_IMAGE out;
     out.Width = 2 * picture.Width;
     out.Height = 2 * picture.Height;
     out.Pixels.resize(static_cast<size_t>(out.Width) * out.Height);
-    for (int y = 0; y < out.Height; ++y)
-        for (int x = 0; x < out.Width; ++x)
-            out.Pixels[static_cast<size_t>(y) * out.Width + x] =
-                static_cast<uint8_t>(std::lround(picture.Sample((x + 0.5) / 2, (y + 0.5) / 2)));
+    const std::vector<DOUBLED_TAP> columns = DoubledTaps(picture.Width);
+    const std::vector<DOUBLED_TAP> rows = DoubledTaps(picture.Height);
+    for (int y = 0; y < out.Height; ++y) {
+        const DOUBLED_TAP& row = rows[static_cast<size_t>(y)];
+        const uint8_t* nearRow =
+            picture.Pixels + static_cast<std::ptrdiff_t>(row.Near) * picture.Stride;
+        const uint8_t* farRow =
+            picture.Pixels + static_cast<std::ptrdiff_t>(row.Far) * picture.Stride;
+        uint8_t* target = out.Pixels.data() + static_cast<size_t>(y) * out.Width;
+        for (int x = 0; x < out.Width; ++x) {
+            const DOUBLED_TAP& column = columns[static_cast<size_t>(x)];
+            const auto along = [&](const uint8_t* r) {
+                return (4 - column.Quarters) * r[column.Near] + column.Quarters * r[column.Far];
+            };
+            const int sixteenths =
+                (4 - row.Quarters) * along(nearRow) + row.Quarters * along(farRow);
+            target[x] = static_cast<uint8_t>((sixteenths + 8) >> 4);
+        }
+    }
     return out;
 }
 
