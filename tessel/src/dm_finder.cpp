@@ -141,6 +141,14 @@ constexpr double kMinModule = 0.95;
 constexpr double kDoubtfulTiming = 0.55;
 constexpr size_t kDoubtfulFits = 6;
 
+// Whether b is a's square grid transposed: its first and third corners exchanged.
+bool Transposes(const GRID_OUTLINE& a, const GRID_OUTLINE& b) {
+    const auto same = [](POINT p, POINT q) { return p.X == q.X && p.Y == q.Y; };
+    return a.Rows == a.Columns && b.Rows == a.Rows && b.Columns == a.Columns &&
+           same(a.Corners[0], b.Corners[2]) && same(a.Corners[2], b.Corners[0]) &&
+           same(a.Corners[1], b.Corners[1]) && same(a.Corners[3], b.Corners[3]);
+}
+
 std::vector<DM_LAYOUT> FitDoubtfulLayouts(const GRAY_VIEW& full, int scale, const BIT_MATRIX& bits,
                                           std::vector<DM_LAYOUT> doubtful) {
     std::stable_sort(doubtful.begin(), doubtful.end(), [](const DM_LAYOUT& a, const DM_LAYOUT& b) {
@@ -149,13 +157,27 @@ std::vector<DM_LAYOUT> FitDoubtfulLayouts(const GRAY_VIEW& full, int scale, cons
     if (doubtful.size() > kDoubtfulFits)
         doubtful.resize(kDoubtfulFits);
     std::vector<DM_LAYOUT> accepted;
+    std::vector<std::pair<DM_LAYOUT, GRID_OUTLINE>> fitted; // each layout fitted, and its fit
     for (DM_LAYOUT& layout : doubtful) {
+        // A square size read either way round (the mirror image's reading) is the same four
+        // corners with the first and third exchanged, over the same fixed patterns: one fit
+        // serves both.
+        const auto twin = std::find_if(fitted.begin(), fitted.end(), [&](const auto& f) {
+            return f.first.DarkIsLow == layout.DarkIsLow &&
+                   Transposes(f.first.Outline, layout.Outline);
+        });
         GRID_OUTLINE outline = layout.Outline;
-        for (POINT& p : outline.Corners)
-            p = static_cast<double>(scale) * p;
-        outline = FitOutlineToPatterns(full, outline, layout.DarkIsLow);
-        for (POINT& p : outline.Corners)
-            p = (1.0 / scale) * p;
+        if (twin != fitted.end()) {
+            outline = twin->second;
+            std::swap(outline.Corners[0], outline.Corners[2]);
+        } else {
+            for (POINT& p : outline.Corners)
+                p = static_cast<double>(scale) * p;
+            outline = FitOutlineToPatterns(full, outline, layout.DarkIsLow);
+            for (POINT& p : outline.Corners)
+                p = (1.0 / scale) * p;
+            fitted.emplace_back(layout, outline);
+        }
         const auto score = ScoreBorder(full, scale, bits, outline);
         if (score && score->Timing >= 0.75) {
             layout.Outline = outline;
