@@ -32,58 +32,56 @@ void DrawOutline(lisomat::IMG display, const std::array<int, contract::kCornerCo
     }
 }
 
-enum class ReadingKind { Recognize, Decode };
-
-// The module task of one active entry, or nothing when the module lacks the export.
-std::optional<ModuleTask> ReadingTask(const ModuleTable& modules, int index,
-                                      PreparedImage& prepared, bool oldFormat, ReadingKind kind,
-                                      const std::string& lang, bool withSymbolInfo) {
-    const std::string& name = modules.ModuleNames[index];
-    if (kind == ReadingKind::Decode)
-        return modules.Lookup(index, contract::kDecode) == nullptr
-                   ? std::nullopt
-                   : std::optional(
-                         ImageTask(ModuleCall::Decode, name, lang, prepared.GrayImg.Get()));
-    if (modules.Lookup(index, contract::kRecognize) == nullptr)
-        return std::nullopt;
-    if (oldFormat)
-        return ImageTask(ModuleCall::RecognizeOldFormat, name, lang, prepared.RawImg.View());
-    return ImageTask(withSymbolInfo ? ModuleCall::RecognizeEx : ModuleCall::Recognize, name, lang,
-                     prepared.GrayImg.Get());
-}
-
-void CallActiveModules(const ModuleTable& modules, PreparedImage& prepared, bool oldFormat,
-                       ReadingKind kind, const std::string& lang, bool withSymbolInfo,
-                       const ModuleCaller& call, ReadingReport& report) {
-    report.Result = contract::kInternalError;
-    for (int i = 0; i < modules.ModuleCount; ++i) {
-        if (!modules.IsActive(i))
-            continue;
-        const std::optional<ModuleTask> task =
-            ReadingTask(modules, i, prepared, oldFormat, kind, lang, withSymbolInfo);
-        if (!task)
-            continue;
-        const AllSymbolsReport answer = call(*task);
-        report.Result = answer.Result;
-        if (answer.Result == contract::kSuccess && !answer.Symbols.empty()) {
-            const FoundSymbol& symbol = answer.Symbols.front();
-            report.Text = symbol.Text;
-            report.Corners = symbol.Corners;
-            if (symbol.Info.Size == static_cast<int32_t>(sizeof(SYMBOL_INFO)))
-                report.Info = symbol.Info;
-            break;
+// The plan of a reading: the first active module that has the export.
+ReadingPlan PlanReading(const ModuleTable& modules, const char* exportName, ModuleCall call) {
+    ReadingPlan plan;
+    for (int i = 0; i < modules.ModuleCount && !plan.Call; ++i)
+        if (modules.IsActive(i) && modules.Lookup(i, exportName) != nullptr) {
+            plan.Call = call;
+            plan.Module = modules.ModuleNames[i];
         }
-        if (answer.ModuleMessage)
-            report.ModuleMessage = answer.ModuleMessage;
-    }
+    return plan;
 }
 
-ReadingReport RunReading(const ModuleTable& modules, const Picture24& source,
+ModuleTask ReadingTask(const ReadingPlan& plan, PreparedImage& prepared, const std::string& lang) {
+    if (*plan.Call == ModuleCall::RecognizeOldFormat) // the captured picture, whole
+        return ImageTask(*plan.Call, plan.Module, lang, prepared.RawImg.View());
+    return ImageTask(*plan.Call, plan.Module, lang, prepared.GrayImg.Get());
+}
+
+void TakeAnswer(const AllSymbolsReport& answer, ReadingReport& report) {
+    report.Result = answer.Result;
+    report.ModuleMessage = answer.ModuleMessage;
+    if (answer.Result != contract::kSuccess || answer.Symbols.empty())
+        return;
+    const FoundSymbol& symbol = answer.Symbols.front();
+    report.Text = symbol.Text;
+    report.Corners = symbol.Corners;
+    if (symbol.Info.Size == static_cast<int32_t>(sizeof(SYMBOL_INFO)))
+        report.Info = symbol.Info;
+}
+
+} // namespace
+
+int ModuleLanguage(const std::string& lang) {
+    return lang.rfind("ru", 0) == 0 ? contract::kLanguageRussian : contract::kLanguageEnglish;
+}
+
+ReadingPlan PlanRecognition(const ModuleTable& modules, bool withSymbolInfo) {
+    if (AnyActiveExports(modules, contract::kOldFormat))
+        return PlanReading(modules, contract::kRecognize, ModuleCall::RecognizeOldFormat);
+    return PlanReading(modules, contract::kRecognize,
+                       withSymbolInfo ? ModuleCall::RecognizeEx : ModuleCall::Recognize);
+}
+
+ReadingPlan PlanDecoding(const ModuleTable& modules) {
+    return PlanReading(modules, contract::kDecode, ModuleCall::Decode);
+}
+
+ReadingReport RunReading(const ReadingPlan& plan, const Picture24& source,
                          const PrepareOptions& options, SizeLimits limits, const std::string& lang,
-                         const ModuleCaller& call, ReadingKind kind, bool withSymbolInfo = false) {
+                         const ModuleCaller& call) {
     ReadingReport report;
-    const bool oldFormat =
-        kind == ReadingKind::Recognize && AnyActiveExports(modules, contract::kOldFormat);
     std::optional<PreparedImage> prepared = PrepareImage(source, options);
     if (!prepared)
         return report;
@@ -93,39 +91,34 @@ ReadingReport RunReading(const ModuleTable& modules, const Picture24& source,
         return report;
     }
     LibraryImage display(lisomat::Img8To24(prepared->GrayImg.Get()));
-    // The module gets a copy of the prepared picture of its own, which it changes and releases.
-    CallActiveModules(modules, *prepared, oldFormat, kind, lang, withSymbolInfo, call, report);
+    // The module gets a copy of the picture of its own, which it changes and releases.
+    if (plan.Call)
+        TakeAnswer(call(ReadingTask(plan, *prepared, lang)), report);
     prepared.reset();
-    if (report.Result == contract::kSuccess && kind == ReadingKind::Recognize &&
-        display.HasPixels())
+    const bool recognized = report.Result == contract::kSuccess && plan.Call != ModuleCall::Decode;
+    if (recognized && display.HasPixels())
         DrawOutline(display.Get(), report.Corners);
-    if (report.Result == contract::kSuccess && kind == ReadingKind::Recognize) {
+    if (recognized) {
         // An old-format module reads the captured picture, the others the prepared one.
-        const int scale = options.Zoom && !oldFormat ? 2 : 1;
+        const int scale = options.Zoom && plan.Call != ModuleCall::RecognizeOldFormat ? 2 : 1;
         report.FileCorners = CornersInFile(report.Corners, scale, source.Height);
     }
     report.Display = Picture24::FromImg(display.Get());
     return report;
 }
 
-} // namespace
-
-int ModuleLanguage(const std::string& lang) {
-    return lang.rfind("ru", 0) == 0 ? contract::kLanguageRussian : contract::kLanguageEnglish;
-}
-
 ReadingReport RunRecognition(const ModuleTable& modules, const Picture24& source,
                              const PrepareOptions& options, SizeLimits limits,
                              const std::string& lang, const ModuleCaller& call,
                              bool withSymbolInfo) {
-    return RunReading(modules, source, options, limits, lang, call, ReadingKind::Recognize,
-                      withSymbolInfo);
+    return RunReading(PlanRecognition(modules, withSymbolInfo), source, options, limits, lang,
+                      call);
 }
 
 ReadingReport RunDecoding(const ModuleTable& modules, const Picture24& source,
                           const PrepareOptions& options, SizeLimits limits, const std::string& lang,
                           const ModuleCaller& call) {
-    return RunReading(modules, source, options, limits, lang, call, ReadingKind::Decode);
+    return RunReading(PlanDecoding(modules), source, options, limits, lang, call);
 }
 
 std::size_t SymbolBufferBytes(int moduleSize) {

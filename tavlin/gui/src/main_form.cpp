@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QSlider>
 #include <QStatusBar>
 #include <QToolButton>
@@ -24,6 +25,7 @@
 #include "tavlin/text_encoding.h"
 #include "tavlin/workflows.h"
 #include "vcl_controls.h"
+#include "work_progress.h"
 
 namespace tavlin {
 namespace {
@@ -98,6 +100,11 @@ void TForm1::BuildControls() {
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->setSizeGripEnabled(false);
+    // In the status bar only while work goes on: the bar keeps its height otherwise.
+    progress = new WorkProgress(statusBar());
+    connect(progress, &WorkProgress::CancelRequested, this, &TForm1::CancelWork);
+    Named(new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &TForm1::CancelWork),
+          "CancelShortcut");
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setInterval(1000);
     connect(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
@@ -257,6 +264,7 @@ void TForm1::FormResize(int outerWidth, int outerHeight) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    work.Cancel(); // a reading under way ends with the window
     FormClose();
     QMainWindow::closeEvent(event);
 }
@@ -279,6 +287,10 @@ void TForm1::Timer1Timer() {
         return;
     if (--statusTicks == 0)
         statusBar()->showMessage(QString());
+}
+
+void TForm1::CancelWork() {
+    work.Cancel();
 }
 
 void TForm1::ShowStatus(const QString& text) {
@@ -335,6 +347,7 @@ void TForm1::ApplyTexts() {
         list->setCurrentIndex(0);
     }
     SpeedButton3->setToolTip(GetText("H3"));
+    progress->SetTexts(GetText("CANCEL"), GetText("MES35"));
     UpdateReadingControls();
     OKBottomDlg->ApplyTexts(*this);
     OKBottomDlg1->ApplyTexts(*this);
@@ -394,6 +407,23 @@ void TForm1::UpdateReadingControls() {
                              static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label2)}) {
         control->setEnabled(!grayReader);
         control->setToolTip(why);
+    }
+}
+
+// While work goes on, the commands that would start other work or change what it reads are
+// disabled; the window itself, its pictures and Cancel stay live.
+void TForm1::ShowWorking(bool working) {
+    for (QWidget* control : {static_cast<QWidget*>(GroupBox1), static_cast<QWidget*>(GroupBox2),
+                             static_cast<QWidget*>(SpeedButton2), static_cast<QWidget*>(TrackBar1),
+                             static_cast<QWidget*>(ComboBox4), static_cast<QWidget*>(menuBar())})
+        control->setEnabled(!working);
+    if (working) {
+        statusBar()->addPermanentWidget(progress);
+        progress->Start();
+    } else {
+        UpdateReadingControls();
+        statusBar()->removeWidget(progress);
+        progress->Stop();
     }
 }
 

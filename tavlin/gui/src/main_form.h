@@ -6,8 +6,10 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 #include <optional>
 
+#include "background_work.h"
 #include "tavlin/key_file.h"
 #include "tavlin/module_table.h"
 #include "tavlin/prepare_image.h"
@@ -26,12 +28,14 @@ class QToolButton;
 namespace tavlin {
 
 struct AllSymbolsReport;
+struct ReadingPlan;
 struct ReadingReport;
 
 class HelpWindow;
 class PictureView;
 class TOKBottomDlg;
 class TOKBottomDlg1;
+class WorkProgress;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -80,6 +84,10 @@ class TForm1 : public QMainWindow {
     PictureView* RightImage() const { return Image2; }
     HelpWindow* HelpPages() const { return helpWindow; }
     void SetReadingTimeLimit(int milliseconds) { readingTimeLimitMs = milliseconds; }
+    // Long work (loading, reading) runs off the window's thread; meanwhile the window handles
+    // its events, shows the work's progress and can cancel it (the Cancel button, Esc).
+    bool Working() const { return work.Busy(); }
+    WorkProgress* Progress() const { return progress; }
 
   public slots:
     void File111Click();      // open picture
@@ -96,6 +104,7 @@ class TForm1 : public QMainWindow {
     // Edit, Paste (Ctrl+V anywhere): a picture on the clipboard (or a picture file's name) is
     // opened, wherever the focus is; text goes into the text box.
     void PasteFromClipboard();
+    void CancelWork();
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -116,6 +125,11 @@ class TForm1 : public QMainWindow {
     void BuildMenu();
     PrepareOptions CurrentPrepareOptions() const;
     void ShowError(const char* key);
+    template <class Result>
+    std::optional<Result> WhileWorking(std::function<Result(const CancelSignal& cancel)> job);
+    void ShowWorking(bool working);
+    std::optional<ReadingReport> ReadPreparedPicture(const ReadingPlan& plan);
+    std::optional<AllSymbolsReport> ReadAllSymbols(int module);
     void ShowReadingOutcome(const ReadingReport& report, const char* exportName);
     void ShowAllSymbols(const AllSymbolsReport& report);
     QString FailureStatus(int result, const std::optional<std::string>& moduleMessage,
@@ -179,6 +193,8 @@ class TForm1 : public QMainWindow {
     TOKBottomDlg* OKBottomDlg = nullptr;
     TOKBottomDlg1* OKBottomDlg1 = nullptr;
     HelpWindow* helpWindow = nullptr; // made when help first needs a window of its own
+    WorkProgress* progress = nullptr;
+    BackgroundWork work; // declared last, so ended first: no work outlives the window
 };
 
 } // namespace tavlin

@@ -29,6 +29,7 @@
 #include "tavlin/text_encoding.h"
 #include "tavlin/workflows.h"
 #include "vcl_controls.h"
+#include "work_progress.h"
 
 namespace tavlin {
 namespace {
@@ -108,20 +109,45 @@ void TForm1::File111Click() {
         OpenPicture(path);
 }
 
-bool TForm1::OpenPicture(const QString& path) {
-    lisomat::HBITMAP bitmap = lisomat::LoadPictureFile(path.toLocal8Bit().constData());
-    Picture24 picture;
-    QString cause;
-    if (bitmap != nullptr) {
-        picture = Picture24::FromBitmap(*bitmap);
-        lisomat::DeletePictureFile(bitmap);
-    } else {
-        cause = QString::fromStdString(LastPictureLoadCause(
-            [this](const char* key, const char*) { return GetText(key).toStdString(); }));
+namespace {
+
+// A picture file as loaded on the work's thread: its pixels, or why there are none.
+struct LoadedPicture {
+    Picture24 Picture;
+    lisomat::PICTURE_LOAD_FAILURE Failure{};
+};
+
+LoadedPicture LoadPicture(const std::string& path) {
+    LoadedPicture loaded;
+    lisomat::HBITMAP bitmap = lisomat::LoadPictureFile(path.c_str());
+    if (bitmap == nullptr) {
+        loaded.Failure = lisomat::LastPictureLoadFailure(); // noted per thread
+        return loaded;
     }
-    Image1->SetPicture(std::move(picture));
+    loaded.Picture = Picture24::FromBitmap(*bitmap);
+    lisomat::DeletePictureFile(bitmap);
+    return loaded;
+}
+
+} // namespace
+
+bool TForm1::OpenPicture(const QString& path) {
+    if (work.Busy())
+        return false;
+    // A picture of many megapixels takes seconds to load: the window goes on meanwhile.
+    std::optional<LoadedPicture> loaded =
+        WhileWorking<LoadedPicture>([file = path.toLocal8Bit().toStdString()](const CancelSignal&) {
+            return LoadPicture(file);
+        });
+    if (!loaded)
+        return false; // cancelled: the window keeps the picture it had
+    Image1->SetPicture(std::move(loaded->Picture));
     ClearResult(); // whatever was read belonged to the previous picture
     if (!Image1->HasPicture()) {
+        const QString cause = QString::fromStdString(
+            PictureLoadCause(loaded->Failure, [this](const char* key, const char*) {
+                return GetText(key).toStdString();
+            }));
         const QString message =
             GetText("MES2") + (cause.isEmpty() ? QString() : QStringLiteral(": ") + cause);
         ShowMessageBox(this, QMessageBox::Critical, GetText("ERROR"), message);
@@ -134,6 +160,8 @@ bool TForm1::OpenPicture(const QString& path) {
 
 // A picture that came without a file: the status names where from and how large it is.
 bool TForm1::OpenImage(const QImage& image, const QString& origin) {
+    if (work.Busy())
+        return false;
     Image1->SetPicture(FromQImage(image));
     ClearResult();
     if (!Image1->HasPicture())
@@ -170,6 +198,8 @@ void TForm1::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
+    if (work.Busy())
+        return event->ignore();
     const QString file = FirstLocalFile(event->mimeData());
     if (!file.isEmpty())
         OpenPicture(file);
@@ -198,6 +228,8 @@ void TForm1::ShowTexts(const QStringList& texts, const QString& shown) {
 }
 
 void TForm1::File121Click() {
+    if (work.Busy())
+        return;
     if (!Image2->HasPicture())
         return;
     QString filter;
@@ -335,32 +367,79 @@ QString TForm1::FailureStatus(int result, const std::optional<std::string>& modu
     return text;
 }
 
+// Long work runs off the window's thread, so that a module that takes long, or never returns,
+// leaves the window answering: it repaints, shows the seconds gone, and Cancel (or Esc) ends
+// the work. The busy state shows only once the work has lasted a moment, so that quick work
+// does not make the window flicker.
+template <class Result>
+std::optional<Result> TForm1::WhileWorking(std::function<Result(const CancelSignal& cancel)> job) {
+    constexpr double kShowAfterSeconds = 0.3;
+    bool shown = false;
+    std::optional<Result> result =
+        work.Compute<Result>(std::move(job), [this, &shown](double seconds) {
+            if (!shown && seconds >= kShowAfterSeconds) {
+                shown = true;
+                ShowWorking(true);
+            }
+            if (shown)
+                progress->Tick(seconds);
+        });
+    if (shown)
+        ShowWorking(false);
+    if (!result)
+        ShowStatus(GetText("MES34"));
+    return result;
+}
+
+// A reading of the prepared picture (zoom, pre-filter, threshold) by plan. The work keeps its
+// own copy of the picture and of what it needs to know: the window may change either before
+// the work ends.
+std::optional<ReadingReport> TForm1::ReadPreparedPicture(const ReadingPlan& plan) {
+    const auto picture = std::make_shared<const Picture24>(Image1->Picture());
+    const ModuleWorker worker{ModuleWorkerProgram(), workDir};
+    const PrepareOptions options = CurrentPrepareOptions();
+    const SizeLimits limits{settings.MaxCodeX, settings.MaxCodeY};
+    return WhileWorking<ReadingReport>(
+        [=, lang = settings.Lang, limit = readingTimeLimitMs](const CancelSignal& cancel) {
+            return RunReading(plan, *picture, options, limits, lang,
+                              IsolatedCaller(worker, limit, &cancel));
+        });
+}
+
+// A module that reads every symbol of a photograph gets the picture as loaded, at full size.
+std::optional<AllSymbolsReport> TForm1::ReadAllSymbols(int module) {
+    const auto picture = std::make_shared<const Picture24>(Image1->Picture());
+    const ModuleWorker worker{ModuleWorkerProgram(), workDir};
+    return WhileWorking<AllSymbolsReport>([=, name = modules.ModuleNames[module],
+                                           lang = settings.Lang,
+                                           limit = readingTimeLimitMs](const CancelSignal& cancel) {
+        return RunModuleTaskIsolated(worker, AllSymbolsTask(name, lang, *picture), limit, &cancel);
+    });
+}
+
 void TForm1::SpeedButton1Click() {
-    if (!Image1->HasPicture())
+    if (!Image1->HasPicture() || work.Busy())
         return;
-    const ModuleCaller call =
-        IsolatedCaller(ModuleWorker{ModuleWorkerProgram(), workDir}, readingTimeLimitMs);
-    // A module that reads every symbol of a photograph gets the picture as loaded, at full size.
-    if (const int active = modules.ActiveModule; active >= 0 && ReadsAllSymbols(modules, active))
-        return ShowAllSymbols(
-            call(AllSymbolsTask(modules.ModuleNames[active], settings.Lang, Image1->Picture())));
-    ShowReadingOutcome(RunRecognition(modules, Image1->Picture(), CurrentPrepareOptions(),
-                                      {settings.MaxCodeX, settings.MaxCodeY}, settings.Lang, call,
-                                      true),
-                       contract::kRecognize);
+    if (const int active = modules.ActiveModule; active >= 0 && ReadsAllSymbols(modules, active)) {
+        if (const std::optional<AllSymbolsReport> report = ReadAllSymbols(active))
+            ShowAllSymbols(*report);
+        return;
+    }
+    if (const std::optional<ReadingReport> report =
+            ReadPreparedPicture(PlanRecognition(modules, true)))
+        ShowReadingOutcome(*report, contract::kRecognize);
 }
 
 void TForm1::SpeedButton2Click() {
-    if (!Image1->HasPicture())
+    if (!Image1->HasPicture() || work.Busy())
         return;
-    const ModuleCaller call =
-        IsolatedCaller(ModuleWorker{ModuleWorkerProgram(), workDir}, readingTimeLimitMs);
-    ShowReadingOutcome(RunDecoding(modules, Image1->Picture(), CurrentPrepareOptions(),
-                                   {settings.MaxCodeX, settings.MaxCodeY}, settings.Lang, call),
-                       contract::kDecode);
+    if (const std::optional<ReadingReport> report = ReadPreparedPicture(PlanDecoding(modules)))
+        ShowReadingOutcome(*report, contract::kDecode);
 }
 
 void TForm1::SpeedButton3Click() {
+    if (work.Busy())
+        return;
     // Control characters a reading showed as pictures are written as what they are.
     const std::string text = EncodeTextBytes(
         modules, LfToCrLf(ControlsFromPictures(Memo1->toPlainText().toStdString())));
@@ -388,6 +467,8 @@ void TForm1::SpeedButton3Click() {
 }
 
 void TForm1::File131Click() {
+    if (work.Busy())
+        return;
     const int remembered = OKBottomDlg->LoadFrom(settings);
     const bool accepted = OKBottomDlg->exec() == QDialog::Accepted;
     // Only an accepted dialog stores a language; Cancel leaves texts and language as they were.

@@ -41,11 +41,28 @@ struct ReadingReport {
     std::optional<SYMBOL_INFO> Info;
 };
 
-// Recognize on the active module: PrepareImage, size check, display copy, the module call
-// through call (the captured picture instead of the prepared one when the module exports
-// OldFormat), red outline of the corners with DrawLine. withSymbolInfo: a module that exports
-// RecognizeEx is called through it (not an old-format module), and the report carries its
-// SYMBOL_INFO.
+// What a reading needs of the module table, taken beforehand so that the reading itself can
+// run away from the table (on another thread, while the window may change the active module).
+struct ReadingPlan {
+    std::optional<ModuleCall> Call; // nothing: no active module has the export
+    std::string Module;             // the file name of the module to call
+};
+
+// Recognize on the first active module that has it: through RecognizeEx when withSymbolInfo
+// (where the module exports it), or on the captured picture when an active module declares
+// OldFormat.
+ReadingPlan PlanRecognition(const ModuleTable& modules, bool withSymbolInfo);
+ReadingPlan PlanDecoding(const ModuleTable& modules);
+
+// A reading of the plan: PrepareImage, size check, display copy, the module call through call,
+// red outline of the corners with DrawLine after a recognition. A plan without a call ends
+// with kInternalError, as a reading no module could make.
+ReadingReport RunReading(const ReadingPlan& plan, const Picture24& source,
+                         const PrepareOptions& options, SizeLimits limits, const std::string& lang,
+                         const ModuleCaller& call);
+
+// The plan of PlanRecognition read at once; the report carries the SYMBOL_INFO when asked for
+// and given.
 ReadingReport RunRecognition(const ModuleTable& modules, const Picture24& source,
                              const PrepareOptions& options, SizeLimits limits,
                              const std::string& lang, const ModuleCaller& call,
