@@ -112,6 +112,8 @@ template <class Work> tvl_read_result* ReadGuarded(const Work& work) {
 
 } // namespace
 
+// The C API keeps C's own way of naming (its header is a C header).
+// NOLINTBEGIN(readability-identifier-naming)
 extern "C" {
 
 tvl_read_options tvl_default_read_options(void) {
@@ -229,3 +231,4 @@ const char* tvl_version(void) {
 }
 
 } // extern "C"
+// NOLINTEND(readability-identifier-naming)

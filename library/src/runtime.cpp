@@ -34,7 +34,7 @@ std::string FindWorkDir() {
     if (const char* fromEnvironment = std::getenv("TAVLIN_WORKDIR");
         fromEnvironment != nullptr && *fromEnvironment != '\0')
         return fromEnvironment;
-    const std::string own = OwnFolder();
+    std::string own = OwnFolder();
     if (HasModuleFolder(own))
         return own;         // the build tree: libtavlin.so beside dll/
     return own + "/tavlin"; // installed: /usr/lib/<multiarch>/libtavlin.so and .../tavlin/

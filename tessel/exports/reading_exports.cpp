@@ -130,15 +130,15 @@ void WriteResult(const FOUND_SYMBOL& symbol, int originX, int originY, const GRA
         full.Points[2 * i] = Coordinate(originX + symbol.Corners[i].X, p.Width);
         full.Points[2 * i + 1] = Coordinate(originY + symbol.Corners[i].Y, p.Height);
     }
-    constexpr size_t head = offsetof(SYMBOL_RESULT, Info);
-    std::memcpy(slot, &full, std::min(head, stride));
+    constexpr size_t kHead = offsetof(SYMBOL_RESULT, Info);
+    std::memcpy(slot, &full, std::min(kHead, stride));
     // The facts as far as both the caller's Info.Size and the record's own size reach.
-    if (stride < head + sizeof(int32_t))
+    if (stride < kHead + sizeof(int32_t))
         return;
     int32_t infoSize = 0;
     std::memcpy(&infoSize, &slot->Info.Size, sizeof infoSize);
     const size_t room =
-        std::min({stride - head, sizeof(SYMBOL_INFO), static_cast<size_t>(std::max(infoSize, 0))});
+        std::min({stride - kHead, sizeof(SYMBOL_INFO), static_cast<size_t>(std::max(infoSize, 0))});
     if (room <= sizeof(int32_t))
         return;
     SYMBOL_INFO info{};

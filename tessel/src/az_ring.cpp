@@ -81,16 +81,16 @@ std::optional<AZ_RING> FitRing(const BIT_MATRIX& bits, const AZ_CANDIDATE& candi
     const double tolerance = 0.5 * candidate.Module + 1.0;
     for (int i = 0; i < 4; ++i) {
         const POINT a = rough[static_cast<size_t>(i)], b = rough[static_cast<size_t>((i + 1) % 4)];
-        const LINE rough_line = LineThrough(a, b);
+        const LINE roughLine = LineThrough(a, b);
         const double length = Distance(a, b);
         std::vector<POINT> on;
         for (const POINT& p : edge) {
             const double t = Dot(p - a, b - a) / (length * length);
-            if (t > 0.15 && t < 0.85 && std::abs(rough_line.SignedDistance(p)) < tolerance)
+            if (t > 0.15 && t < 0.85 && std::abs(roughLine.SignedDistance(p)) < tolerance)
                 on.push_back(p);
         }
         const auto fitted = on.size() >= 4 ? FitLine(on) : std::nullopt;
-        sides[static_cast<size_t>(i)] = fitted ? *fitted : rough_line;
+        sides[static_cast<size_t>(i)] = fitted ? *fitted : roughLine;
     }
     std::array<POINT, 4> quad;
     for (int i = 0; i < 4; ++i) {

@@ -27,7 +27,7 @@ void BlockExtremes(const GRAY_VIEW& picture, int block, int blocksX, int blocksY
             }
         }
         for (int bx = 0; bx < blocksX; ++bx) {
-            const auto x0 = static_cast<size_t>(bx * block);
+            const auto x0 = static_cast<size_t>(bx) * static_cast<size_t>(block);
             const size_t x1 = std::min(width, x0 + static_cast<size_t>(block));
             const size_t at = static_cast<size_t>(by) * blocksX + bx;
             lows[at] = *std::min_element(columnLow.begin() + x0, columnLow.begin() + x1);

@@ -63,14 +63,16 @@ std::vector<int> CodewordModules(const ecc200::SIZE_ROW& row) {
             if (mapping.Modules[m] != 0)
                 bitOf[m] = bit;
     }
-    // Mapping module (i, j) lies in data region (i / R, j / C), inside its one-module frame.
+    // Mapping module (i, j) lies in data region (i / regionRows, j / regionColumns), inside its
+    // one-module frame.
     std::vector<int> slots(static_cast<size_t>(codewords) * 8, -1);
-    const int R = row.RegionRows, C = row.RegionColumns;
+    const int regionRows = row.RegionRows, regionColumns = row.RegionColumns;
     for (int i = 0; i < mappingRows; ++i)
         for (int j = 0; j < mappingColumns; ++j) {
             const size_t m = static_cast<size_t>(i) * mappingColumns + j;
-            const int symbolRow = (i / R) * (R + 2) + i % R + 1;
-            const int symbolColumn = (j / C) * (C + 2) + j % C + 1;
+            const int symbolRow = (i / regionRows) * (regionRows + 2) + i % regionRows + 1;
+            const int symbolColumn =
+                (j / regionColumns) * (regionColumns + 2) + j % regionColumns + 1;
             slots[static_cast<size_t>(codewordOf[m]) * 8 + bitOf[m]] =
                 symbolRow * row.SymbolColumns + symbolColumn;
         }

@@ -96,7 +96,7 @@ std::optional<BORDER_SCORE> ScoreBorder(const GRAY_VIEW& full, int scale, const 
     int legs = 0;
     double legLevel = 0, timingLevel = 0;
     std::vector<double> timing; // the top row left to right, then the right column downwards
-    timing.reserve(static_cast<size_t>(rows + columns));
+    timing.reserve(static_cast<size_t>(rows) + static_cast<size_t>(columns));
     // A leg's module is judged on both: its centre is mapped once.
     const auto leg = [&](int r, int c) {
         const POINT b = sampler->Centre(r, c);
@@ -427,7 +427,8 @@ std::optional<FOUND_SYMBOL> DecodeOutline(const GRAY_VIEW& full, const GRID_OUTL
             light += level(r, columns - 1);
     }
     dark /= rows + columns;
-    light /= rows / 2 + columns / 2;
+    const int lightTimingModules = rows / 2 + columns / 2; // every other one is light
+    light /= lightTimingModules;
     darkIsLow = dark < light;
     if (std::abs(light - dark) < 8)
         return std::nullopt;

@@ -178,7 +178,7 @@ std::optional<HOMOGRAPHY> HOMOGRAPHY::Fit(std::span<const POINT> from, std::span
                 const int j = kNonzero[row][jj];
                 for (int kk = jj; kk < 5; ++kk) {
                     const int k = kNonzero[row][kk];
-                    a[static_cast<size_t>(j * 8 + k)] += r[j] * r[k];
+                    a[static_cast<size_t>(j) * 8 + static_cast<size_t>(k)] += r[j] * r[k];
                 }
                 b[static_cast<size_t>(j)] += r[j] * r[8];
             }
@@ -186,7 +186,8 @@ std::optional<HOMOGRAPHY> HOMOGRAPHY::Fit(std::span<const POINT> from, std::span
     }
     for (int j = 0; j < 8; ++j)
         for (int k = 0; k < j; ++k)
-            a[static_cast<size_t>(j * 8 + k)] = a[static_cast<size_t>(k * 8 + j)];
+            a[static_cast<size_t>(j) * 8 + static_cast<size_t>(k)] =
+                a[static_cast<size_t>(k) * 8 + static_cast<size_t>(j)];
     if (!Solve(a, b, 8))
         return std::nullopt;
     // H = T_to^-1 * Hn * T_from.
@@ -202,7 +203,8 @@ std::optional<HOMOGRAPHY> HOMOGRAPHY::Fit(std::span<const POINT> from, std::span
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             for (int k = 0; k < 3; ++k)
-                out.m[static_cast<size_t>(r * 3 + c)] += ti[r * 3 + k] * product[k * 3 + c];
+                out.m[static_cast<size_t>(r) * 3 + static_cast<size_t>(c)] +=
+                    ti[r * 3 + k] * product[k * 3 + c];
     if (!std::isfinite(out.m[8]) || std::abs(out.m[8]) < kFlat)
         return std::nullopt;
     return out;

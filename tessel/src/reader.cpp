@@ -184,7 +184,13 @@ READ_OUTCOME ReadSymbols(const GRAY_VIEW& picture, const READ_OPTIONS& options) 
     if (picture.Empty() || picture.Width < 8 || picture.Height < 8)
         return outcome;
     int scale = 1;
-    while (static_cast<double>(picture.Width / scale) * (picture.Height / scale) > kWorkingPixels)
+    // The picture is read at 1/scale of its size, whole pixels a side.
+    const auto scaledPixels = [&picture](int by) {
+        const int width = picture.Width / by;
+        const int height = picture.Height / by;
+        return static_cast<double>(width) * height;
+    };
+    while (scaledPixels(scale) > kWorkingPixels)
         ++scale;
     GRAY_IMAGE reduced;
     if (scale > 1)

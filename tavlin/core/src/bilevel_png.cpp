@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include <cerrno>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -68,7 +69,7 @@ std::string WriteBilevelPng(std::FILE* stream, int width, int height, const Dark
     job.Width = static_cast<png_uint_32>(width);
     job.Height = static_cast<png_uint_32>(height);
     // pHYs counts pixels per metre: 1 inch = 0.0254 m.
-    job.PixelsPerMetre = dpi > 0 ? static_cast<png_uint_32>(dpi / 0.0254 + 0.5) : 0;
+    job.PixelsPerMetre = dpi > 0 ? static_cast<png_uint_32>(std::lround(dpi / 0.0254)) : 0;
     job.Rows = rows.data();
     job.RowBytes = rowBytes;
     job.Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, FailQuietly, IgnoreWarning);

@@ -41,9 +41,11 @@ std::string EscapeControls(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     EachCharacter(utf8, [&](bool valid, std::uint32_t code, std::string_view sequence) {
-        if (!valid)
-            out += sequence;
-        else if (code == '\\')
+        if (!valid) {
+            out += sequence; // kept as it stands: it has no code point to escape
+            return;
+        }
+        if (code == '\\')
             out += "\\\\";
         else if (code == '\n')
             out += "\\n";

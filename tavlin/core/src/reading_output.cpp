@@ -24,6 +24,7 @@ std::string DisplayText(std::string_view bytes, const SYMBOL_INFO* info) {
         return SymbolBytesToUtf8(bytes);
     std::vector<EciMark> marks;
     const int listed = std::min(info->EciCount, contract::kMaxEciMarks);
+    marks.reserve(static_cast<std::size_t>(std::max(listed, 0)));
     for (int i = 0; i < listed; ++i)
         marks.push_back({info->Eci[i], info->EciOffset[i]});
     return EciBytesToUtf8(bytes, marks);

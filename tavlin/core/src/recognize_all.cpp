@@ -48,6 +48,7 @@ FoundSymbol FoundOf(const SYMBOL_RESULT& r) {
 // The symbols in reading order, the first maxSymbols of them when maxSymbols > 0.
 void KeepInReadingOrder(std::vector<FoundSymbol>& symbols, int maxSymbols) {
     std::vector<SymbolCorners> corners;
+    corners.reserve(symbols.size());
     for (const FoundSymbol& symbol : symbols)
         corners.push_back(symbol.Corners);
     std::vector<FoundSymbol> ordered;

@@ -58,7 +58,7 @@ std::string UserSettingsFolder() {
 }
 
 std::string SettingsFile(const std::string& workDir) {
-    const std::string shipped = workDir + "/data/config.dat";
+    std::string shipped = workDir + "/data/config.dat";
     if (!UsesOwnFolder(workDir))
         return shipped;
     const std::string folder = UserSettingsFolder();
