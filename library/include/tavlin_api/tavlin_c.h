@@ -11,6 +11,7 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+/* C names, as C programs write them. NOLINTBEGIN(readability-identifier-naming) */
 
 #define TVL_EXPORT __attribute__((visibility("default")))
 
@@ -126,6 +127,7 @@ TVL_EXPORT void tvl_free_pixels(uint8_t* pixels);
 
 TVL_EXPORT const char* tvl_version(void);
 
+/* NOLINTEND(readability-identifier-naming) */
 #ifdef __cplusplus
 }
 #endif

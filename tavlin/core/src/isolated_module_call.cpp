@@ -57,7 +57,7 @@ AllSymbolsReport RunModuleTaskIsolated(const ModuleWorker& worker, const ModuleT
     RunTasks(
         std::span<const std::string>(&request, 1), options,
         SpawnedWorkers(worker.Program, {worker.WorkDir}),
-        [&](std::size_t, TaskReport report) { answer = FromTaskReport(report); }, cancel);
+        [&](std::size_t, const TaskReport& report) { answer = FromTaskReport(report); }, cancel);
     return answer;
 }
 

@@ -158,7 +158,7 @@ class Pool {
     }
 
     void Collect(Worker& worker) {
-        const std::optional<wire::Message> message = wire::ReceiveMessage(worker.Process.Fd);
+        std::optional<wire::Message> message = wire::ReceiveMessage(worker.Process.Fd);
         if (!message || message->Kind == wire::kRequest) {
             Lose(worker, TaskEnd::Crashed);
         } else if (message->Kind == wire::kFrame) {
