@@ -42,6 +42,19 @@ const std::map<std::string, KnownModule> kKnown = {
     {"brisol_2", {1000, "Library for reading Aztec", 10, false, "Support Small Aztec."}},
 };
 
+// How far a failure got (FailureDepth) for codes the modules rank; a code not listed found
+// nothing. Of several modules' failures on one picture the deepest is reported.
+constexpr int kNothing = contract::kDepthNothingFound;
+constexpr int kFound = contract::kDepthSymbolFound;
+constexpr int kData = contract::kDepthDataRead;
+const std::map<std::string, std::map<int, int>> kDepths = {
+    {"quendil", {{1, kNothing}, {2, kNothing}, {3, kData}, {4, kFound}}},
+    {"orlath", {{1, kNothing}, {2, kFound}, {5, kData}, {6, kData}, {8, kNothing}, {11, kFound}}},
+    {"brisol_1", {{1, kNothing}, {2, kFound}, {7, kFound}, {8, kData}, {10, kData}}},
+    {"brisol_2", {{1, kNothing}, {4, kFound}, {9, kData}}},
+    {"tessel", {{2, kNothing}, {3, kNothing}, {4, kData}}},
+};
+
 class ModuleExports : public testing::TestWithParam<std::string> {
   protected:
     void SetUp() override {
@@ -112,6 +125,26 @@ TEST_P(ModuleExports, ErrorsInfoTable) {
         EXPECT_EQ(Message(code, 2), "") << code;
     }
     EXPECT_EQ(Message(known->lastCode + 1, contract::kLanguageEnglish), "");
+}
+
+TEST_P(ModuleExports, FailureDepthRanksTheModulesOwnCodes) {
+    const auto depth = module.Function<FailureDepthFn>(contract::kFailureDepth);
+    const auto expected = kDepths.find(GetParam());
+    if (depth == nullptr) {
+        EXPECT_EQ(expected, kDepths.end()) << "no FailureDepth: every failure counts as not found";
+        return;
+    }
+    for (const int code :
+         {contract::kSuccess, contract::kInternalError, contract::kEscapedError, 9999, -9999})
+        EXPECT_EQ(depth(code), kNothing) << code;
+    for (int code = 1; code < 64; ++code) {
+        EXPECT_GE(depth(code), kNothing) << code;
+        EXPECT_LE(depth(code), kData) << code;
+    }
+    if (expected == kDepths.end())
+        return;
+    for (const auto& [code, want] : expected->second)
+        EXPECT_EQ(depth(code), want) << "code " << code;
 }
 
 // Pictures no module can read, each a buffer of the image library handed over with Valid 1.

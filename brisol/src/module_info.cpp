@@ -15,37 +15,37 @@ constexpr contract::MessageRow kMessages[] = {
     {2,
      "4 \xf2\xee\xf7\xea\xe8 \xef\xf0\xe8\xed\xe0\xe4\xeb\xe5\xe6\xe0\xf2 \xf0\xe0\xe7\xed\xfb\xec "
      "\xea\xee\xed\xf2\xf3\xf0\xe0\xec",
-     "4 points belong to different contours"},
+     "4 points belong to different contours", contract::kDepthSymbolFound},
     {3,
      "\xcd\xe5 \xed\xe0\xf8\xeb\xe8 \xed\xe0\xe8\xe1\xee\xeb\xe5\xe5 "
      "\xf3\xe4\xe0\xeb\xb8\xed\xed\xfb\xe5 \xf2\xee\xf7\xea\xe8 \xea\xee\xed\xf2\xf3\xf0\xe0",
-     "The most removed points of a contourhave not found"},
+     "The most removed points of a contourhave not found", contract::kDepthSymbolFound},
     {4,
      "\xcf\xf0\xee\xe1\xeb\xe5\xec\xfb \xf1 \xee\xef\xf0\xe5\xe4\xe5\xeb\xe5\xed\xe8\xe5\xec "
      "\xee\xf0\xe8\xe5\xed\xf2\xe0\xf6\xe8\xe8 \xec\xe8\xf8\xe5\xed\xe8",
-     "Problems with definition of orientation of a target"},
+     "Problems with definition of orientation of a target", contract::kDepthSymbolFound},
     {5,
      "\xcd\xe5\xef\xf0\xe0\xe2\xe8\xeb\xfc\xed\xfb\xe5 \xfd\xeb\xe5\xec\xe5\xed\xf2\xfb "
      "\xee\xf0\xe8\xe5\xed\xf2\xe0\xf6\xe8\xe8",
-     "Wrong elements orientation"},
+     "Wrong elements orientation", contract::kDepthSymbolFound},
     {6,
      "\xcd\xe5\xef\xf0\xe0\xe2\xe8\xeb\xfc\xed\xee\xe5 "
      "\xed\xe0\xef\xf0\xe0\xe2\xeb\xe5\xed\xe8\xe5 \xee\xf0\xe8\xe5\xed\xf2\xe0\xf6\xe8\xe8",
-     "A Wrong direction of orientation"},
+     "A Wrong direction of orientation", contract::kDepthSymbolFound},
     {7,
      "\xcf\xf0\xee\xe1\xeb\xe5\xec\xfb \xf1 \xe3\xeb\xe0\xe2\xed\xfb\xec "
      "\xe8\xed\xf4\xee\xf0\xec\xe0\xf6\xe8\xee\xed\xed\xfb\xec \xe1\xeb\xee\xea\xee\xec",
-     "Problems with the main information block"},
+     "Problems with the main information block", contract::kDepthSymbolFound},
     {8, "\xce\xf8\xe8\xe1\xea\xe0 \xe4\xe5\xea\xee\xe4\xe8\xf0\xee\xe2\xe0\xed\xe8\xff",
-     "A Mistake of decoding"},
+     "A Mistake of decoding", contract::kDepthDataRead},
     {9,
      "\xce\xf8\xe8\xe1\xea\xe0 \xe4\xe5\xea\xee\xe4\xe8\xf0\xee\xe2\xe0\xed\xe8\xff "
      "\xe4\xe0\xed\xed\xfb\xf5",
-     "A Mistake of decoding of the data"},
+     "A Mistake of decoding of the data", contract::kDepthDataRead},
     {10,
      "\xce\xf8\xe8\xe1\xea\xe0 \xe4\xe5\xea\xee\xe4\xe8\xf0\xee\xe2\xe0\xed\xe8\xff "
      "\xe4\xe0\xed\xed\xfb\xf5 2",
-     "A Mistake of decoding of the data 2"},
+     "A Mistake of decoding of the data 2", contract::kDepthDataRead},
 };
 
 } // namespace
@@ -56,4 +56,8 @@ MODULE_EXPORT int Version() {
 
 MODULE_EXPORT void ErrorsInfo(int code, int language, char* message) {
     contract::WriteMessage(kMessages, code, language, message);
+}
+
+MODULE_EXPORT int FailureDepth(int code) {
+    return contract::FailureDepthOf(kMessages, code);
 }

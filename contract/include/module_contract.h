@@ -59,6 +59,15 @@ inline constexpr const char* kQuerySizeName = "QuerySizeName";
 inline constexpr const char* kQueryFits = "QueryFits";
 // Optional: the module's own texts in a language (see QueryTextFn).
 inline constexpr const char* kQueryText = "QueryText";
+// Optional: how far a reading got before it failed with a result code (see FailureDepthFn).
+inline constexpr const char* kFailureDepth = "FailureDepth";
+
+// Depths FailureDepth answers, deepest last. Of several modules' failures on one picture the
+// deepest says most about it: an Aztec symbol with damaged data says more through an Aztec
+// module than "not found" through a Data Matrix module tried after it.
+inline constexpr int kDepthNothingFound = 0; // no symbol found; also any code of no depth
+inline constexpr int kDepthSymbolFound = 1;  // a symbol found; its geometry or size failed
+inline constexpr int kDepthDataRead = 2;     // its modules sampled; correction or decoding failed
 
 // Lists of QueryFits and QueryText.
 inline constexpr int kListCodes = 0;
@@ -103,6 +112,10 @@ using QueryFitsFn = int (*)(int codeIndex, int list, int index);
 // 0 for the module's description) in language (kLanguageRussian: Windows-1251,
 // kLanguageEnglish) into a buffer of kMessageSize; empty past the list.
 using QueryTextFn = void (*)(int list, int index, int language, char* text);
+// The depth (kDepthNothingFound, kDepthSymbolFound, kDepthDataRead) of one of the module's
+// result codes; kDepthNothingFound for a code it does not know. A module without this export
+// counts every failure as nothing found.
+using FailureDepthFn = int (*)(int code);
 
 // What RecognizeEx reports beside the text and the corners. The record grows at its end: the
 // caller sets Size to sizeof(SYMBOL_INFO) as it knows it, and a module writes no byte at or

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-// Helpers every module uses to answer Info and ErrorsInfo into the caller's buffers.
+// Helpers every module uses to answer Info, ErrorsInfo and FailureDepth from one table of its
+// result codes.
 #pragma once
 
 #include <algorithm>
@@ -10,10 +11,12 @@
 
 namespace contract {
 
+// One result code: its messages and how far a reading that fails with it got (FailureDepth).
 struct MessageRow {
     int code;
     const char* russian; // Windows-1251
     const char* english;
+    int depth = kDepthNothingFound;
 };
 
 // Copies text into a caller buffer of the given size, always NUL-terminated.
@@ -41,6 +44,14 @@ inline void WriteMessage(std::span<const MessageRow> table, int code, int langua
     else if (row != nullptr && language == kLanguageEnglish)
         text = row->english;
     WriteText(message, kMessageSize, text);
+}
+
+// FailureDepth: the depth of a code of the table; any other code found nothing.
+inline int FailureDepthOf(std::span<const MessageRow> table, int code) {
+    for (const MessageRow& r : table)
+        if (r.code == code)
+            return r.depth;
+    return kDepthNothingFound;
 }
 
 } // namespace contract

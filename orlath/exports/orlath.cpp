@@ -11,17 +11,17 @@ constexpr contract::MessageRow kMessages[] = {
     {2,
      "\xcd\xe5\xef\xf0\xe0\xe2\xe8\xeb\xfc\xed\xe0\xff \xee\xf0\xe8\xe5\xed\xf2\xe0\xf6\xe8\xff 4 "
      "\xf2\xee\xf7\xe5\xea",
-     "4 points is not right"},
+     "4 points is not right", contract::kDepthSymbolFound},
     {3, "\xce\xf8\xe8\xe1\xea\xe0 \xf0\xe0\xe7\xec\xe5\xf0\xe0 \xea\xee\xe4\xe0",
-     "Error in the code size"},
+     "Error in the code size", contract::kDepthSymbolFound},
     {4,
      "\xce\xf8\xe8\xe1\xea\xe0 \xef\xf0\xe8 \xf3\xf2\xee\xf7\xed\xe5\xed\xe8\xe8 4-\xee\xe9 "
      "\xf2\xee\xf7\xea\xe8",
-     "Error refining the 4th point"},
+     "Error refining the 4th point", contract::kDepthSymbolFound},
     {5, "\xce\xf8\xe8\xe1\xea\xe0 \xe4\xe5\xea\xee\xe4\xe8\xf0\xee\xe2\xe0\xed\xe8\xff",
-     "Error of decoding"},
+     "Error of decoding", contract::kDepthDataRead},
     {6, "\xce\xf8\xe8\xe1\xea\xe0 \xe4\xe5\xea\xee\xe4\xe8\xf0\xee\xe2\xe0\xed\xe8\xff 1",
-     "Error of decoding 1"},
+     "Error of decoding 1", contract::kDepthDataRead},
     {7,
      "\xd1\xeb\xe8\xf8\xea\xee\xec \xec\xe0\xeb\xe5\xed\xfc\xea\xe0\xff "
      "\xee\xe1\xeb\xe0\xf1\xf2\xfc",
@@ -33,7 +33,7 @@ constexpr contract::MessageRow kMessages[] = {
     {11,
      "\xcf\xf0\xee\xe1\xeb\xe5\xec\xfb \xf1 \xef\xee\xf1\xf2\xf0\xee\xe5\xed\xe8\xe5\xec "
      "\xf1\xe5\xf2\xea\xe8",
-     "Problems building the grid"},
+     "Problems building the grid", contract::kDepthSymbolFound},
 };
 
 } // namespace
@@ -49,4 +49,8 @@ MODULE_EXPORT void Info(char* description) {
 
 MODULE_EXPORT void ErrorsInfo(int code, int language, char* message) {
     contract::WriteMessage(kMessages, code, language, message);
+}
+
+MODULE_EXPORT int FailureDepth(int code) {
+    return contract::FailureDepthOf(kMessages, code);
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-// quendil: version, description and the messages of its result codes.
+// quendil: version, description and the messages and depths of its result codes.
 #include "module_contract.h"
 #include "module_messages.h"
 
@@ -14,9 +14,10 @@ constexpr contract::MessageRow kMessages[] = {
      "\xea\xee\xe4\xe0 \xed\xe0 \xe8\xe7\xee\xe1\xf0\xe0\xe6\xe5\xed\xe8\xe8",
      "Error at a finding of a code on the image"},
     {3, "\xce\xf8\xe8\xe1\xea\xe0 \xe4\xe5\xea\xee\xe4\xe8\xf0\xee\xe2\xe0\xed\xe8\xff",
-     "Error of decoding"},
+     "Error of decoding", contract::kDepthDataRead},
+    // Any other refusal of the decoder, a symbol size the sampled grid does not fit among them.
     {4, "\xce\xf8\xe8\xe1\xea\xe0 \xe4\xe5\xea\xee\xe4\xe8\xf0\xee\xe2\xe0\xed\xe8\xff 1",
-     "Error of decoding 1"},
+     "Error of decoding 1", contract::kDepthSymbolFound},
 };
 
 } // namespace
@@ -32,4 +33,8 @@ MODULE_EXPORT void Info(char* description) {
 
 MODULE_EXPORT void ErrorsInfo(int code, int language, char* message) {
     contract::WriteMessage(kMessages, code, language, message);
+}
+
+MODULE_EXPORT int FailureDepth(int code) {
+    return contract::FailureDepthOf(kMessages, code);
 }

@@ -31,7 +31,7 @@ constexpr contract::MessageRow kMessages[] = {
     {kUndecodable,
      "\xca\xee\xe4 \xed\xe0\xe9\xe4\xe5\xed, \xed\xee \xed\xe5 "
      "\xe4\xe5\xea\xee\xe4\xe8\xf0\xee\xe2\xe0\xed",
-     "A symbol was found but could not be decoded"},
+     "A symbol was found but could not be decoded", contract::kDepthDataRead},
     {kBadArguments,
      "\xcd\xe5\xe2\xe5\xf0\xed\xfb\xe5 \xe0\xf0\xe3\xf3\xec\xe5\xed\xf2\xfb "
      "\xe2\xfb\xe7\xee\xe2\xe0",
@@ -198,6 +198,10 @@ MODULE_EXPORT void Info(char* description) {
 
 MODULE_EXPORT void ErrorsInfo(int code, int language, char* message) {
     contract::WriteMessage(tessel::kMessages, code, language, message);
+}
+
+MODULE_EXPORT int FailureDepth(int code) {
+    return contract::FailureDepthOf(tessel::kMessages, code);
 }
 
 MODULE_EXPORT int Recognize(lisomat::IMG picture, int left, int top, int right, int bottom,

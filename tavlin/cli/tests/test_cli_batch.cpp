@@ -26,6 +26,12 @@ class UnrulyWorkDir {
                       dir_.Path() / "dll" / "unruly_reader.so");
     }
     std::string Path() const { return dir_.Path().string(); }
+    // Another stand-in module beside it, under a file name that puts it in its place in the
+    // table (modules are listed in name order).
+    void AddModule(const std::string& standIn, const std::string& fileName) const {
+        fs::copy_file(fs::path(TAVLIN_TEST_MODULE_DIR) / (standIn + ".so"),
+                      dir_.Path() / "dll" / fileName);
+    }
     // A white picture whose width tells the module what to do (13 abort, 17 hang, 19 fail).
     std::string Picture(int width, const std::string& name = "") const {
         const std::string path =
@@ -265,6 +271,28 @@ TEST(CliBatch, ALoneFileLostToACrashAnExitOrTheTimeLimitIsReportedAsInABatch) {
     EXPECT_EQ((*lines[0])["text"].String(), "W10x8");
     EXPECT_EQ((*lines[1])["result"].Number(), -10);
     EXPECT_EQ((*lines[1])["page"].Number(), 2);
+}
+
+// With every module tried, a module tried after another failed that then crashes is named in
+// the report, in a worker and in a lone file's reading alike.
+TEST(CliBatch, AFallBackModuleThatCrashesIsNamed) {
+    const UnrulyWorkDir work;
+    work.AddModule("unruly_reader", "a_unruly.so"); // not read: 19 pixels wide
+    work.AddModule("faulty_module", "b_faulty.so"); // crashes on every picture
+    fs::remove(fs::path(work.Path()) / "dll" / "unruly_reader.so");
+    const std::string notRead = work.Picture(19);
+    for (const std::vector<std::string>& files :
+         {std::vector<std::string>{notRead}, {notRead, work.Picture(19, "again.bmp")}}) {
+        std::vector<std::string> args{"--module", "all", "--jobs", "1"};
+        args.insert(args.end(), files.begin(), files.end());
+        const auto lines = JsonLines(RunUnruly(work, args));
+        ASSERT_EQ(lines.size(), files.size());
+        for (const auto& line : lines) {
+            ASSERT_TRUE(line.has_value());
+            EXPECT_EQ((*line)["result"].Number(), -10);
+            EXPECT_EQ((*line)["module"].String(), "b_faulty") << files.size() << " files";
+        }
+    }
 }
 
 // A lone file's page stopped at the time limit while the picture library decodes it, before

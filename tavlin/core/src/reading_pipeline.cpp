@@ -5,7 +5,6 @@
 #include <chrono>
 #include <exception>
 
-#include "failure_depth.h"
 #include "tavlin/picture_loading.h"
 #include "tavlin/picture_variants.h"
 #include "tavlin/reading_attempts.h"
@@ -126,6 +125,7 @@ bool ReadingPipeline::TryAllSymbols(LoadedPicture& picture, ReadingOutcome& outc
             continue;
         const GRAY_PICTURE gray{picture.Gray().data(), picture.Width(), picture.Height(),
                                 picture.Width()};
+        Watch(module);
         AllSymbolsReport report = RecognizeAllSymbols(modules_, module, gray, setup_.Lang, Effort(),
                                                       setup_.MaxSymbols, setup_.Symbologies);
         outcome.Result = report.Result;
@@ -165,7 +165,7 @@ bool ReadingPipeline::OthersMayRead(const LoadedPicture& loaded, const ReadingOu
     // large, they have read nothing it missed, and their tries (the file decoded again in 24
     // bits, a binarisation per module) cost more than its own reading.
     const double pixels = static_cast<double>(loaded.Width()) * loaded.Height();
-    return DepthOfFailure(outcome.Module, outcome.Result) != FailureDepth::NothingFound &&
+    return FailureDepth(outcome.Module, outcome.Result) != contract::kDepthNothingFound &&
            pixels <= kFallBackPixels;
 }
 
@@ -227,7 +227,7 @@ bool ReadingPipeline::TryAttempt(const Picture24& picture, const PrepareOptions&
         // symbol with damaged data says more through an Aztec module than "not found" through
         // a Data Matrix module tried after it.
         if (outcome.Module.empty() ||
-            DepthOfFailure(stem, call.Result) > DepthOfFailure(outcome.Module, outcome.Result)) {
+            FailureDepth(stem, call.Result) > FailureDepth(outcome.Module, outcome.Result)) {
             outcome.Result = call.Result;
             outcome.Module = stem;
             outcome.Message = ModuleMessage(call);
@@ -239,6 +239,7 @@ bool ReadingPipeline::TryAttempt(const Picture24& picture, const PrepareOptions&
 ModuleCallResult ReadingPipeline::CallModule(int module, const Picture24& picture,
                                              const lisomat::IMG& gray) {
     const int language = ModuleLanguage(setup_.Lang);
+    Watch(module);
     std::unique_lock<std::mutex> turn;
     if (setup_.SerialCalls != nullptr)
         turn = std::unique_lock<std::mutex>(*setup_.SerialCalls);
@@ -270,6 +271,22 @@ void ReadingPipeline::RecordSuccess(int module, const ModuleCallResult& call,
     outcome.Corners = symbol.Corners;
     outcome.Info = symbol.Info;
     outcome.Symbols = {std::move(symbol)};
+}
+
+// A module without the FailureDepth export counts every failure as nothing found.
+int ReadingPipeline::FailureDepth(const std::string& stem, int code) const {
+    for (const int module : setup_.Modules) {
+        if (ModuleStem(modules_.ModuleNames[module]) != stem)
+            continue;
+        const auto depth = modules_.LookupFunction<FailureDepthFn>(module, contract::kFailureDepth);
+        return depth != nullptr ? depth(code) : contract::kDepthNothingFound;
+    }
+    return contract::kDepthNothingFound;
+}
+
+void ReadingPipeline::Watch(int module) const {
+    if (watch_)
+        watch_(module);
 }
 
 std::string ReadingPipeline::ModuleMessage(const ModuleCallResult& call) const {

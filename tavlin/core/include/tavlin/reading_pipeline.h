@@ -105,6 +105,10 @@ class ReadingPipeline {
 
     const ModuleTable& Modules() const { return modules_; }
 
+    // Called right before each module call with the module's table entry, so that a caller
+    // running the pipeline where a module may crash or hang can name the module in hand.
+    void WatchModuleCalls(std::function<void(int module)> watch) { watch_ = std::move(watch); }
+
   private:
     void ReadPicture(LoadedPicture& picture, ReadingOutcome& outcome);
     // The effort asked of a module reading every symbol: 1 harder, -1 one pass, 0 its own.
@@ -120,6 +124,9 @@ class ReadingPipeline {
     void RecordSuccess(int module, const ModuleCallResult& call, const Picture24& picture,
                        const PrepareOptions& options, ReadingOutcome& outcome) const;
     std::string ModuleMessage(const ModuleCallResult& call) const;
+    // How far the module named stem got before failing with code, as the module says.
+    int FailureDepth(const std::string& stem, int code) const;
+    void Watch(int module) const;
     // Loads a chosen module when it is not yet; true when it offers the reading's export.
     bool Usable(int module);
     // Loaded and reading every symbol of the picture as loaded (Recognize only).
@@ -127,6 +134,7 @@ class ReadingPipeline {
 
     ModuleTable& modules_;
     const ReadingSetup& setup_;
+    std::function<void(int module)> watch_;
 };
 
 } // namespace tavlin
