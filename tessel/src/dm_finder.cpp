@@ -6,6 +6,7 @@
 
 #include "dm_decode.h"
 #include "dm_refine.h"
+#include "dm_regions.h"
 #include "ecc200.h"
 #include "edges.h"
 
@@ -403,16 +404,11 @@ std::vector<DM_LAYOUT> ChooseLayouts(const GRAY_VIEW& full, int scale, const BIT
 
 namespace {
 
-// Samples the outline's modules, sets the threshold between the finder's dark level and the
-// timing pattern's light one, and decodes; none unless Reed-Solomon accepts. darkIsLow tells
-// the polarity found.
-std::optional<FOUND_SYMBOL> DecodeOutline(const GRAY_VIEW& full, const GRID_OUTLINE& outline,
-                                          bool& darkIsLow) {
-    const auto sampler = GRID_SAMPLER::Make(outline);
-    if (!sampler)
-        return std::nullopt;
-    const int rows = outline.Rows, columns = outline.Columns;
-    const std::vector<double> levels = SampleLevels(full, *sampler, rows, columns);
+// Sets the threshold between the finder's dark level and the timing pattern's light one
+// over the modules' sampled levels and decodes; none unless Reed-Solomon accepts. darkIsLow
+// tells the polarity found.
+std::optional<FOUND_SYMBOL> DecodeLevels(const std::vector<double>& levels, int rows, int columns,
+                                         bool& darkIsLow) {
     const auto level = [&](int r, int c) { return levels[static_cast<size_t>(r) * columns + c]; };
     // The finder gives the dark level, the light modules of the timing pattern the light one.
     double dark = 0, light = 0;
@@ -450,6 +446,17 @@ std::optional<FOUND_SYMBOL> DecodeOutline(const GRAY_VIEW& full, const GRID_OUTL
             return std::nullopt;
         symbol = DecodeDataMatrix(rows, columns, modules);
     }
+    return symbol;
+}
+
+// Samples the outline's modules through its one map and decodes them.
+std::optional<FOUND_SYMBOL> DecodeOutline(const GRAY_VIEW& full, const GRID_OUTLINE& outline,
+                                          bool& darkIsLow) {
+    const auto sampler = GRID_SAMPLER::Make(outline);
+    if (!sampler)
+        return std::nullopt;
+    auto symbol = DecodeLevels(SampleLevels(full, *sampler, outline.Rows, outline.Columns),
+                               outline.Rows, outline.Columns, darkIsLow);
     if (symbol)
         symbol->Corners = outline.Corners;
     return symbol;
@@ -469,6 +476,15 @@ std::optional<FOUND_SYMBOL> SampleAndDecode(const GRAY_VIEW& full, int scale,
         // to the fixed patterns and sample again.
         const GRID_OUTLINE fitted = FitOutlineToPatterns(full, outline, darkIsLow);
         symbol = DecodeOutline(full, fitted, darkIsLow);
+        if (!symbol) {
+            // A large symbol whose modules stray from the one map unevenly (a lens, a bent
+            // label, spread dots): each data region fitted to its own frame.
+            const std::vector<double> levels = SampleLevelsByRegion(full, fitted, darkIsLow);
+            if (!levels.empty())
+                symbol = DecodeLevels(levels, fitted.Rows, fitted.Columns, darkIsLow);
+            if (symbol)
+                symbol->Corners = fitted.Corners;
+        }
     }
     if (symbol)
         symbol->Mirrored = layout.Mirrored;

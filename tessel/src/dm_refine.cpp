@@ -38,8 +38,7 @@ struct UNIT_MODULE {
     bool Dark = false;
 };
 
-std::vector<UNIT_MODULE> UnitCentres(const std::vector<FIXED_MODULE>& fixed, int rows,
-                                     int columns) {
+std::vector<UNIT_MODULE> UnitCentres(std::span<const FIXED_MODULE> fixed, int rows, int columns) {
     std::vector<UNIT_MODULE> centres;
     centres.reserve(fixed.size());
     for (const FIXED_MODULE& m : fixed)
@@ -91,9 +90,14 @@ double FixedPatternContrast(const GRAY_VIEW& picture, const GRID_OUTLINE& outlin
 
 GRID_OUTLINE FitOutlineToPatterns(const GRAY_VIEW& picture, const GRID_OUTLINE& outline,
                                   bool darkIsLow) {
+    return FitOutlineToModules(picture, outline, FixedModules(outline.Rows, outline.Columns),
+                               darkIsLow);
+}
+
+GRID_OUTLINE FitOutlineToModules(const GRAY_VIEW& picture, const GRID_OUTLINE& outline,
+                                 std::span<const FIXED_MODULE> known, bool darkIsLow) {
     // The modules' places in the unit square stay; only the map moves with the corners.
-    const std::vector<UNIT_MODULE> centres =
-        UnitCentres(FixedModules(outline.Rows, outline.Columns), outline.Rows, outline.Columns);
+    const std::vector<UNIT_MODULE> centres = UnitCentres(known, outline.Rows, outline.Columns);
     const double sign = darkIsLow ? 1 : -1;
     const auto score = [&](const GRID_OUTLINE& o) {
         const auto sampler = GRID_SAMPLER::Make(o);

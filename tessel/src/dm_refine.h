@@ -5,6 +5,7 @@
 // modules of two pixels that is half a module, enough to sample a large symbol off its grid.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "gray_view.h"
@@ -29,5 +30,8 @@ double FixedPatternContrast(const GRAY_VIEW& picture, const GRID_OUTLINE& outlin
 // fixed patterns show the strongest contrast. darkIsLow: the symbol is dark on light.
 GRID_OUTLINE FitOutlineToPatterns(const GRAY_VIEW& picture, const GRID_OUTLINE& outline,
                                   bool darkIsLow);
+// The same for a grid whose known modules are the given ones (a data region's frame, say).
+GRID_OUTLINE FitOutlineToModules(const GRAY_VIEW& picture, const GRID_OUTLINE& outline,
+                                 std::span<const FIXED_MODULE> known, bool darkIsLow);
 
 } // namespace tessel

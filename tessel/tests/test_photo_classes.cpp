@@ -2,8 +2,11 @@
 // What photographs of labels show and drawn symbols seldom do, each class drawn by our writer
 // and read at the default effort: long thin rectangles of two-pixel modules without a quiet
 // zone, printed text right beside a symbol, a box printed round a symbol within its quiet
-// zone. Where Debian's ZXingReader reads a drawn case, it must read the case's text.
+// zone, a symbol of several data regions under a lens's barrel distortion. Where Debian's
+// ZXingReader reads a drawn case, it must read the case's text.
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "tessel_pictures.h"
 #include "test_support/run_program.h"
@@ -39,6 +42,23 @@ void DrawFrame(Gray& picture, const Placement& at, const Modules& symbol, int ga
     Draw(picture, ring, at);
 }
 
+// A lens's barrel distortion about the picture's middle: a point at distance d from it is
+// taken from distance d (1 + k d / h) of the undistorted picture, h half its shorter side.
+Gray Barrel(const Gray& picture, double k) {
+    Gray out(picture.width, picture.height, 255);
+    const double cx = picture.width / 2.0, cy = picture.height / 2.0;
+    const double half = std::min(cx, cy);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+            const double grow = 1 + k * std::hypot(dx, dy) / half;
+            const int sx = int(std::floor(cx + dx * grow)), sy = int(std::floor(cy + dy * grow));
+            if (sx >= 0 && sy >= 0 && sx < picture.width && sy < picture.height)
+                out.at(x, y) = picture.at(sx, sy);
+        }
+    return out;
+}
+
 // The picture as a binary PGM in folder, for the oracle.
 std::string WritePgm(const test_support::TempFolder& folder, const char* name, const Gray& g) {
     std::string bytes =
@@ -54,8 +74,9 @@ struct PhotoCase {
     int width, height;
     Placement at;
     Damage damage;
-    int textGap;   // printed text this many pixels right of the symbol; 0: none
-    int frame = 0; // a box printed this many modules off the symbol's sides; 0: none
+    int textGap;       // printed text this many pixels right of the symbol; 0: none
+    int frame = 0;     // a box printed this many modules off the symbol's sides; 0: none
+    double barrel = 0; // a lens's barrel distortion (Barrel's k); 0: none
 };
 
 const PhotoCase kCases[] = {
@@ -93,6 +114,30 @@ const PhotoCase kCases[] = {
      {0, 6},
      0,
      1},
+    // Modules of the outer data regions bowed off the one perspective map of the outline by
+    // more than half a module; each region's own frame places them.
+    {"barrel_32x32_three_pixels",
+     "[)>06PSM712CT-ND1PSM712.TCT30PSM712CT-NDK1K862976371",
+     32,
+     32,
+     126,
+     126,
+     {63, 63, 3, 8},
+     {},
+     0,
+     0,
+     0.18},
+    {"barrel_48x48_three_pixels",
+     "[)>06PSM712CT-ND1PSM712.TCT30PSM712CT-NDK1K862976371",
+     48,
+     48,
+     186,
+     186,
+     {93, 93, 3, -6},
+     {},
+     0,
+     0,
+     0.12},
 };
 
 TEST(PhotoClasses, DrawnCasesAreReadAtTheDefaultEffort) {
@@ -104,6 +149,8 @@ TEST(PhotoClasses, DrawnCasesAreReadAtTheDefaultEffort) {
         Draw(picture, symbol, c.at);
         if (c.frame > 0)
             DrawFrame(picture, c.at, symbol, c.frame);
+        if (c.barrel != 0)
+            picture = Barrel(picture, c.barrel);
         if (c.textGap > 0)
             DrawTextBeside(picture, c.at, symbol, c.textGap);
         Apply(picture, c.damage);
