@@ -2,54 +2,38 @@
 #include "result_wire.h"
 
 #include <cstdint>
-#include <cstring>
+
+#include "tavlin/byte_wire.h"
 
 namespace tavlin::api::detail {
 namespace {
 
-// Both ends are the same library in the same process image, so numbers go as they are.
+// Every number goes as 64 bits, so that a field's width never has to match between ends.
 class Writer {
   public:
-    void Number(int64_t value) {
-        bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
-    }
-    void Text(const std::string& text) {
-        Number(static_cast<int64_t>(text.size()));
-        bytes += text;
-    }
-    std::string bytes;
+    void Number(int64_t value) { out_.Put(value); }
+    void Text(const std::string& text) { out_.PutString(text); }
+    std::string Take() { return out_.Take(); }
+
+  private:
+    ByteWriter out_;
 };
 
 class Reader {
   public:
-    explicit Reader(const std::string& source) : bytes(source) {}
-    bool Number(int64_t& value) {
-        if (bytes.size() - offset < sizeof value)
-            return false;
-        std::memcpy(&value, bytes.data() + offset, sizeof value);
-        offset += sizeof value;
-        return true;
-    }
+    explicit Reader(const std::string& source) : in_(source) {}
     bool Int(int& value) {
         int64_t wide = 0;
-        if (!Number(wide) || wide < INT32_MIN || wide > INT32_MAX)
+        if (!in_.Get(wide) || wide < INT32_MIN || wide > INT32_MAX)
             return false;
         value = static_cast<int>(wide);
         return true;
     }
-    bool Text(std::string& text) {
-        int64_t length = 0;
-        if (!Number(length) || length < 0 || static_cast<uint64_t>(length) > bytes.size() - offset)
-            return false;
-        text.assign(bytes, offset, static_cast<std::size_t>(length));
-        offset += static_cast<std::size_t>(length);
-        return true;
-    }
-    bool AtEnd() const { return offset == bytes.size(); }
+    bool Text(std::string& text) { return in_.GetBytes(text); }
+    bool AtEnd() const { return in_.AtEnd(); }
 
   private:
-    const std::string& bytes;
-    std::size_t offset = 0;
+    ByteReader in_;
 };
 
 // Limits no honest worker reaches; a garbled frame past them is refused.
@@ -83,7 +67,7 @@ std::string SerialiseResult(const ReadResult& result) {
         out.Text(b.Module);
         out.Number(b.Page);
     }
-    return std::move(out.bytes);
+    return out.Take();
 }
 
 std::optional<ReadResult> ParseResult(const std::string& bytes) {

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "tavlin/work_dir.h"
+
 namespace tavlin {
 namespace {
 
@@ -37,13 +39,9 @@ AllSymbolsReport FromTaskReport(const TaskReport& report) {
 } // namespace
 
 std::string ModuleWorkerProgram() {
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        const std::filesystem::path beside = self.parent_path() / kWorkerName;
-        if (access(beside.c_str(), X_OK) == 0)
-            return beside.string();
-    }
+    const std::filesystem::path beside = std::filesystem::path(ExecutableDir()) / kWorkerName;
+    if (access(beside.c_str(), X_OK) == 0)
+        return beside.string();
     // Tests and benchmarks run from other folders of the build.
     return TAVLIN_BUILD_WORKER;
 }

@@ -2,9 +2,8 @@
 #include "tavlin/module_task.h"
 
 #include <algorithm>
-#include <cstring>
-#include <type_traits>
 
+#include "tavlin/byte_wire.h"
 #include "tavlin/direct_call.h"
 #include "tavlin/workflows.h"
 
@@ -13,54 +12,6 @@ namespace {
 
 // Room for the symbols of one answer; a sheet of labels rarely holds more.
 constexpr std::size_t kLargestSymbolCount = 1024;
-
-// Fields one after the other: numbers and plain records as their bytes (both ends are the
-// same program), strings and byte runs after their length.
-class ByteWriter {
-  public:
-    template <class T> void Put(const T& value) {
-        static_assert(std::is_trivially_copyable_v<T>);
-        bytes_.append(reinterpret_cast<const char*>(&value), sizeof value);
-    }
-    void PutBytes(const void* data, std::size_t size) {
-        Put(static_cast<std::uint64_t>(size));
-        bytes_.append(static_cast<const char*>(data), size);
-    }
-    void PutString(const std::string& text) { PutBytes(text.data(), text.size()); }
-    std::string Take() { return std::move(bytes_); }
-
-  private:
-    std::string bytes_;
-};
-
-// Reads what ByteWriter wrote; once a read runs past the end every later one fails too.
-class ByteReader {
-  public:
-    explicit ByteReader(std::string_view bytes) : bytes_(bytes) {}
-    template <class T> bool Get(T& value) {
-        static_assert(std::is_trivially_copyable_v<T>);
-        if (!ok_ || bytes_.size() - offset_ < sizeof value)
-            return ok_ = false;
-        std::memcpy(&value, bytes_.data() + offset_, sizeof value);
-        offset_ += sizeof value;
-        return true;
-    }
-    template <class Bytes> bool GetBytes(Bytes& out) {
-        std::uint64_t size = 0;
-        if (!Get(size) || bytes_.size() - offset_ < size)
-            return ok_ = false;
-        const char* start = bytes_.data() + offset_;
-        out.assign(start, start + size);
-        offset_ += size;
-        return true;
-    }
-    bool AtEnd() const { return ok_ && offset_ == bytes_.size(); }
-
-  private:
-    std::string_view bytes_;
-    std::size_t offset_ = 0;
-    bool ok_ = true;
-};
 
 int ModuleIndex(ModuleTable& modules, const std::string& name) {
     for (int i = 0; i < modules.ModuleCount; ++i)
