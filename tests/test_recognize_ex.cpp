@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
-// RecognizeEx of the Data Matrix modules, one table over both: the symbol's facts beside the
-// text (GS1, AIM indicator, ECI, structured append, macros, reader programming, symbology
-// identifier) and the growable record. The contract's common checks (failures, ownership)
-// are in test_module_exports.cpp.
+// RecognizeEx of the modules that read Data Matrix, one table over all: the symbol's facts
+// beside the text (GS1, AIM indicator, ECI, structured append, macros, reader programming,
+// symbology identifier) and the growable record. The contract's common checks (failures,
+// ownership) are in test_module_exports.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -198,7 +198,8 @@ TEST_P(RecognizeEx, CorpusPicturesWithFunctionCodewords) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(DataMatrixModules, RecognizeEx, testing::Values("quendil", "orlath"),
+INSTANTIATE_TEST_SUITE_P(DataMatrixModules, RecognizeEx,
+                         testing::Values("quendil", "orlath", "tessel"),
                          [](const auto& p) { return p.param; });
 
 } // namespace

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "symbol_facts.h"
+
 namespace aztec {
 
 // ---------------------------------------------------------------------------------------
@@ -133,15 +135,12 @@ enum class Reading {
 
 struct DecodedData {
     std::string bytes;
-    // Every ECI designator in data order with the byte offset from which it applies.
-    std::vector<std::pair<int, int>> ecis;
-    bool gs1 = false;                  // FLG(0) before any data
-    bool readerInitialisation = false; // set by the symbol readers from the mode message
-    // Structured append: this symbol's position and the sequence length (0: not part of
-    // one) and the message id (empty when the header has none).
-    int sequencePosition = 0;
-    int sequenceCount = 0;
-    std::string messageId;
+    // FNC1 first (FLG(0) before any data: GS1 data), every ECI designator in data order with
+    // the byte offset from which it applies, reader initialisation (set by the symbol readers
+    // from the mode message), structured append (position, count and the message id, empty
+    // when the header has none) and the symbology identifier: "]z0" to "]zB" (FNC1 first
+    // adds 1, ECIs 3, a structured-append header 6), "]zC" a rune.
+    symbol_facts::SymbolFacts facts;
 };
 
 enum class Error {

@@ -2,6 +2,7 @@
 // Character decoding of Aztec data (ISO/IEC 24778, 7.3.1): Upper, Lower, Mixed, Punct and
 // Digit modes with latches, shifts, binary shift and the Punct flag character FLG(n).
 #include <algorithm>
+#include <string>
 #include <string_view>
 
 #include "aztec.h"
@@ -183,11 +184,19 @@ void TakeAppendHeader(DecodedData& out) {
         return;
     const int header = static_cast<int>(at + 2);
     out.bytes.erase(0, static_cast<size_t>(header));
-    for (auto& eci : out.ecis)
-        eci.second = std::max(eci.second - header, 0);
-    out.sequencePosition = position;
-    out.sequenceCount = count;
-    out.messageId = std::move(id);
+    for (auto& eci : out.facts.Ecis)
+        eci.Offset = std::max(eci.Offset - header, 0);
+    out.facts.SequencePosition = position;
+    out.facts.SequenceCount = count;
+    out.facts.MessageId = std::move(id);
+}
+
+// The symbology identifier a reader transmits (ISO/IEC 24778, symbology identifier
+// modifiers): FNC1 first adds 1, ECI designators 3, a structured-append header 6.
+std::string SymbologyIdentifier(const symbol_facts::SymbolFacts& facts) {
+    const int modifier = (facts.Fnc1 == symbol_facts::Fnc1Position::First ? 1 : 0) +
+                         (facts.Ecis.empty() ? 0 : 3) + (facts.SequencePosition > 0 ? 6 : 0);
+    return std::string("]z") + "0123456789AB"[modifier];
 }
 
 int WordSize(const DecoderState& s) {
@@ -241,7 +250,7 @@ void ApplyFlag(DecoderState& s, DecodedData& out, int n) {
         if (!out.bytes.empty())
             out.bytes.push_back(29);
         else
-            out.gs1 = true;
+            out.facts.Fnc1 = symbol_facts::Fnc1Position::First;
     } else if (n <= 6) {
         s.phase = Phase::EciDigits;
         s.remaining = n;
@@ -257,7 +266,7 @@ void ApplyEciDigit(DecoderState& s, DecodedData& out, int v) {
         s.error = Error::BadFlag;
     s.eciValue = s.eciValue * 10 + std::clamp(v - 2, 0, 9);
     if (--s.remaining <= 0) {
-        out.ecis.emplace_back(s.eciValue, static_cast<int>(out.bytes.size()));
+        out.facts.Ecis.push_back({s.eciValue, static_cast<int>(out.bytes.size())});
         s.phase = Phase::Characters;
     }
 }
@@ -356,6 +365,7 @@ Error DecodeCodewords(std::span<const unsigned> codewords, int d, int w, Reading
     }
     if (state.appendLatches)
         TakeAppendHeader(out);
+    out.facts.Identifier = SymbologyIdentifier(out.facts);
     return Error::None;
 }
 

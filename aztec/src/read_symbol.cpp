@@ -85,7 +85,7 @@ Error ReadLayers(const ModuleSampler& sample, SymbolReading& r, Reading reading)
     if (!StuffingHolds(codewords, d, w))
         return Error::StuffedWord;
     const Error e = DecodeCodewords(codewords, d, w, reading, r.data);
-    r.data.readerInitialisation = readerInit;
+    r.data.facts.ReaderProgramming = readerInit;
     return e;
 }
 
@@ -128,6 +128,7 @@ SymbolReading ReadSymbol(const ModuleSampler& sample, bool compact, Reading read
         char digits[4];
         std::snprintf(digits, sizeof digits, "%03d", r.mode.dataCodewords & 0xFF);
         r.data.bytes = digits;
+        r.data.facts.Identifier = "]zC"; // ISO/IEC 24778, symbology identifier of a rune
         return r;
     }
     r.error = ReadLayers(sample, r, reading);

@@ -158,9 +158,10 @@ TEST(DecodeCodewords, StructuredAppendHeaderLeavesTheText) {
     for (const Case& c : cases) {
         const DecodedData out = Decode(StuffCodewords(Words(c.words).bits, 8), 8, Reading::Strict);
         EXPECT_EQ(out.bytes, c.text) << c.name;
-        EXPECT_EQ(out.messageId, c.id) << c.name;
-        EXPECT_EQ(out.sequencePosition, c.position) << c.name;
-        EXPECT_EQ(out.sequenceCount, c.count) << c.name;
+        EXPECT_EQ(out.facts.MessageId, c.id) << c.name;
+        EXPECT_EQ(out.facts.SequencePosition, c.position) << c.name;
+        EXPECT_EQ(out.facts.SequenceCount, c.count) << c.name;
+        EXPECT_EQ(out.facts.Identifier, c.position > 0 ? "]z6" : "]z0") << c.name;
     }
 }
 
@@ -171,11 +172,14 @@ TEST(DecodeCodewords, EciDesignatorsAndGs1) {
     s.Put(0, 5).Put(0, 5).Put(2, 3).Put(2 + 2, 4).Put(2 + 6, 4).Put(3, 5);
     const DecodedData out = Decode(StuffCodewords(s.bits, 8), 8, Reading::Strict);
     EXPECT_EQ(out.bytes, "AB");
-    EXPECT_EQ(out.ecis, (std::vector<std::pair<int, int>>{{899, 0}, {26, 1}}));
-    EXPECT_FALSE(out.gs1);
+    EXPECT_EQ(out.facts.Ecis, (std::vector<symbol_facts::EciMark>{{899, 0}, {26, 1}}));
+    EXPECT_EQ(out.facts.Fnc1, symbol_facts::Fnc1Position::None);
+    EXPECT_EQ(out.facts.Identifier, "]z3");
     BitStream gs1;
     gs1.Put(0, 5).Put(0, 5).Put(0, 3).Put(2, 5);
-    EXPECT_TRUE(Decode(StuffCodewords(gs1.bits, 6), 6, Reading::Strict).gs1);
+    const DecodedData gs1Out = Decode(StuffCodewords(gs1.bits, 6), 6, Reading::Strict);
+    EXPECT_EQ(gs1Out.facts.Fnc1, symbol_facts::Fnc1Position::First);
+    EXPECT_EQ(gs1Out.facts.Identifier, "]z1");
 }
 
 // Raw codewords with stuffed bits: 000001 gives 00000, 111110 gives 11111, 000011 all six;

@@ -43,6 +43,7 @@ TEST(ReadSymbol, EveryOrientationOfEveryKind) {
                 EXPECT_EQ(r.orientation.quarterTurns, turns);
                 EXPECT_EQ(r.orientation.mirrored, mirrored);
                 EXPECT_EQ(r.mode.shape, s.shape);
+                EXPECT_EQ(r.data.facts.Identifier, IsRune(s.shape) ? "]zC" : "]z0");
             }
 }
 
@@ -113,9 +114,9 @@ TEST(ReadSymbol, LyingModeMessageAndReaderInitialisation) {
         init.readerInitialisation = true;
         const SymbolReading r = ReadMatrix(DrawSymbol(bits, shape, init).matrix);
         ASSERT_EQ(r.error, Error::None);
-        EXPECT_TRUE(r.data.readerInitialisation);
+        EXPECT_TRUE(r.data.facts.ReaderProgramming);
         EXPECT_EQ(r.data.bytes, "READER");
-        EXPECT_FALSE(ReadMatrix(DrawSymbol(bits, shape).matrix).data.readerInitialisation);
+        EXPECT_FALSE(ReadMatrix(DrawSymbol(bits, shape).matrix).data.facts.ReaderProgramming);
     }
 }
 

@@ -121,11 +121,11 @@ TEST(RoundTrip, LongTextsEciAndGs1) {
         ASSERT_EQ(s.error, Error::None) << c.name;
         const SymbolReading r = ReadMatrix(s.matrix);
         ASSERT_EQ(r.error, Error::None) << c.name;
-        EXPECT_EQ(r.data.gs1, c.gs1) << c.name;
+        EXPECT_EQ(r.data.facts.Fnc1 == symbol_facts::Fnc1Position::First, c.gs1) << c.name;
         EXPECT_EQ(r.data.bytes, c.text) << c.name;
         if (c.eci >= 0) {
-            ASSERT_EQ(r.data.ecis.size(), 1u) << c.name;
-            EXPECT_EQ(r.data.ecis[0], std::make_pair(c.eci, 0)) << c.name;
+            ASSERT_EQ(r.data.facts.Ecis.size(), 1u) << c.name;
+            EXPECT_EQ(r.data.facts.Ecis[0], (symbol_facts::EciMark{c.eci, 0})) << c.name;
         }
     }
 }

@@ -3,7 +3,7 @@
 // binary run or a flag keeps the text before it; the text is bounded by the module's buffer.
 #include "aztec_decode.h"
 
-#include <algorithm>
+#include <utility>
 
 #include "aztec.h"
 
@@ -16,14 +16,7 @@ int DecodeAztecCodewords(DecodedText& out, int d, uint8_t w, std::span<const uns
     for (char c : data.bytes)
         if (!out.Append(static_cast<uint8_t>(c)))
             break;
-    for (auto [eci, offset] : data.ecis) {
-        out.ecis.emplace_back(eci, std::min(offset, out.textLength));
-        out.eci = eci;
-    }
-    out.fnc1First = data.gs1;
-    out.sequencePosition = data.sequencePosition;
-    out.sequenceCount = data.sequenceCount;
-    out.messageId = data.messageId;
+    out.facts = std::move(data.facts);
     return 0;
 }
 

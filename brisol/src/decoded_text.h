@@ -4,9 +4,8 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
-#include <utility>
-#include <vector>
+
+#include "symbol_facts.h"
 
 namespace brisol {
 
@@ -16,16 +15,8 @@ inline constexpr int kTextSize = 4004;
 struct DecodedText {
     std::array<char, kTextSize> text{};
     int textLength = 0; // bytes written, not counting the zero byte
-    int eci = -1;       // the last ECI designator met, -1 for none
-    // Every ECI designator in data order, with the text offset from which it applies.
-    std::vector<std::pair<int, int>> ecis;
-    bool fnc1First = false;            // FLG(0) before any data: GS1 data
-    bool readerInitialisation = false; // a symbol that programs the reader
-    // Structured append (ISO/IEC 24778, 8): this symbol's place in its sequence, 0 when the
-    // message is not part of one; the message id, empty when the header has none.
-    int sequencePosition = 0;
-    int sequenceCount = 0;
-    std::string messageId;
+    // As the Aztec decoder states them, with reader programming from the mode message.
+    symbol_facts::SymbolFacts facts;
 
     // Appends one byte; a full buffer drops it (returns false).
     bool Append(uint8_t byte) {
@@ -38,13 +29,7 @@ struct DecodedText {
     void Clear() {
         textLength = 0;
         text[0] = '\0';
-        eci = -1;
-        ecis.clear();
-        fnc1First = false;
-        readerInitialisation = false;
-        sequencePosition = 0;
-        sequenceCount = 0;
-        messageId.clear();
+        facts = {};
     }
 };
 

@@ -63,7 +63,7 @@ int RecognizeAztec(AZTEC_CONTEXT& context, const lisomat::tagRECT& rect) {
         return kDataCheck;
     DecodeAztecCodewords(context.decoded, message.dataCodewords, static_cast<uint8_t>(w),
                          codewords);
-    context.decoded.readerInitialisation = readerInit;
+    context.decoded.facts.ReaderProgramming = readerInit;
     return kAztecOk;
 }
 

@@ -22,28 +22,6 @@ lisomat::tagRECT ClampRect(const lisomat::IMG& img, int left, int top, int right
     return r;
 }
 
-// Symbology identifier ]z0 ... ]zB (ISO/IEC 24778, symbology identifier modifiers): FNC1 in
-// first position adds 1, ECIs 3, a structured-append header 6.
-char SymbologyModifier(const DecodedText& d) {
-    const int value =
-        (d.fnc1First ? 1 : 0) + (d.ecis.empty() ? 0 : 3) + (d.sequencePosition > 0 ? 6 : 0);
-    return static_cast<char>(value < 10 ? '0' + value : 'A' + value - 10);
-}
-
-// The decoder's facts in the contract's plain form.
-contract::SymbolFacts FactsOf(const DecodedText& d, int textLength) {
-    contract::SymbolFacts plain;
-    plain.TextLength = textLength;
-    plain.Symbology = {']', 'z', SymbologyModifier(d)};
-    plain.Gs1 = d.fnc1First;
-    plain.ReaderProgramming = d.readerInitialisation;
-    plain.SequencePosition = d.sequencePosition;
-    plain.SequenceCount = d.sequenceCount;
-    for (const auto& [number, offset] : d.ecis)
-        plain.Ecis.push_back({number, offset});
-    return plain;
-}
-
 } // namespace
 
 int RecognizeExported(lisomat::IMG img, int left, int top, int right, int bottom, int* points,
@@ -62,7 +40,7 @@ int RecognizeExported(lisomat::IMG img, int left, int top, int right, int bottom
             const int length = contract::CopyText(
                 std::string_view(context.decoded.text.data(), static_cast<size_t>(held)), text,
                 contract::kRecognizeTextSize);
-            contract::FillSymbolInfo(FactsOf(context.decoded, length), info);
+            contract::FillSymbolInfo(context.decoded.facts, length, info);
         }
         return result;
     });

@@ -40,16 +40,15 @@ TEST(DecodeAztecCodewords, HelloAndTheFieldsOfTheText) {
     s.Put(0, 5).Put(0, 5).Put(2, 3).Put(2 + 2, 4).Put(2 + 6, 4).Put(3, 5);
     const DecodedText out = Decode(s, 8);
     EXPECT_EQ(Text(out), "AB");
-    EXPECT_TRUE(out.fnc1First);
-    EXPECT_EQ(out.eci, 26);
-    EXPECT_EQ(out.ecis, (std::vector<std::pair<int, int>>{{899, 0}, {26, 1}}));
+    EXPECT_EQ(out.facts.Fnc1, symbol_facts::Fnc1Position::First);
+    EXPECT_EQ(out.facts.Ecis, (std::vector<symbol_facts::EciMark>{{899, 0}, {26, 1}}));
     // M/L U/L "BC": symbol 2 of 3
     BitStream appended;
     appended.Put(29, 5).Put(29, 5).Put(3, 5).Put(4, 5).PutBinary("part");
     const DecodedText part = Decode(appended, 8);
     EXPECT_EQ(Text(part), "part");
-    EXPECT_EQ(part.sequencePosition, 2);
-    EXPECT_EQ(part.sequenceCount, 3);
+    EXPECT_EQ(part.facts.SequencePosition, 2);
+    EXPECT_EQ(part.facts.SequenceCount, 3);
 }
 
 // The words run across codeword boundaries; an incomplete sequence at the end is

@@ -94,10 +94,14 @@ TEST_F(ModuleRecognize, RecognizeExReportsTheSymbolsFacts) {
     eci.Put(0, 5).Put(0, 5).Put(2, 3).Put(4, 4).Put(8, 4).PutBinary("\xc3\xa9t\xc3\xa9");
     BitStream zero;
     zero.PutBinary(std::string("a\0b", 3));
+    BitStream both; // the header of 2 of 3, then FLG(2) "26", then the bytes
+    both.Put(29, 5).Put(29, 5).Put(3, 5).Put(4, 5);
+    both.Put(0, 5).Put(0, 5).Put(2, 3).Put(4, 4).Put(8, 4).PutBinary("part");
     const Case cases[] = {
         {"zero byte", zero, std::string("a\0b", 3), "]z0", 0, 0, -1},
         {"structured append", appended, "part", "]z6", 2, 3, -1},
         {"ECI", eci, "\xc3\xa9t\xc3\xa9", "]z3", 0, 0, 26},
+        {"structured append and ECI", both, "part", "]z9", 2, 3, 26},
     };
     for (int k = 0; k < 2; ++k) {
         const auto recognizeEx =

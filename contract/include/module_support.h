@@ -7,10 +7,10 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "lisomat.h"
 #include "module_contract.h"
+#include "symbol_facts.h"
 
 namespace contract {
 
@@ -58,29 +58,10 @@ int CopyText(std::string_view bytes, char* text, int size);
 // The four corners into points[0..7] (x0, y0, ..., x3, y3); nothing when points is null.
 void CopyCorners(std::span<const lisomat::C_POINT, 4> corners, int* points);
 
-// One ECI designator and the byte offset in the text where it applies.
-struct EciMark {
-    int Number = 0;
-    int Offset = 0;
-};
-
-// The facts of one reading in plain form, as any symbology's decoder can state them.
-struct SymbolFacts {
-    int TextLength = 0;        // bytes handed out (after CopyText's cut)
-    std::string Symbology;     // symbology identifier, e.g. "]d1" or "]z0"
-    bool Gs1 = false;          // FNC1 in the first position
-    bool AimIndicator = false; // FNC1 in the second position
-    bool ReaderProgramming = false;
-    int Macro = 0; // 5 or 6, or 0
-    int SequencePosition = 0;
-    int SequenceCount = 0;
-    int FileId = 0;
-    std::vector<EciMark> Ecis; // in data order
-};
-
-// Fills the caller's record up to its Size (a record grows at its end, and the caller's Size
-// says how much of it the caller knows); leaves Size alone. Nothing when info is null or Size
-// is not positive.
-void FillSymbolInfo(const SymbolFacts& facts, SYMBOL_INFO* info);
+// A decoded symbol's facts as SYMBOL_INFO states them for a text of textLength bytes handed
+// out (after CopyText's cut; an ECI offset never points past it). Fills the caller's record
+// up to its Size (a record grows at its end, and the caller's Size says how much of it the
+// caller knows); leaves Size alone. Nothing when info is null or Size is not positive.
+void FillSymbolInfo(const symbol_facts::SymbolFacts& facts, int textLength, SYMBOL_INFO* info);
 
 } // namespace contract

@@ -35,16 +35,16 @@ void CopyCorners(std::span<const lisomat::C_POINT, 4> corners, int* points) {
     }
 }
 
-void FillSymbolInfo(const SymbolFacts& facts, SYMBOL_INFO* info) {
+void FillSymbolInfo(const symbol_facts::SymbolFacts& facts, int textLength, SYMBOL_INFO* info) {
     if (info == nullptr || info->Size <= 0)
         return;
     SYMBOL_INFO full{};
     full.Size = info->Size;
-    full.TextLength = facts.TextLength;
-    const size_t identifier = std::min(facts.Symbology.size(), sizeof full.Symbology - 1);
-    std::memcpy(full.Symbology, facts.Symbology.data(), identifier);
-    full.Gs1 = facts.Gs1 ? 1 : 0;
-    full.AimIndicator = facts.AimIndicator ? 1 : 0;
+    full.TextLength = textLength;
+    const size_t identifier = std::min(facts.Identifier.size(), sizeof full.Symbology - 1);
+    std::memcpy(full.Symbology, facts.Identifier.data(), identifier);
+    full.Gs1 = facts.Fnc1 == symbol_facts::Fnc1Position::First ? 1 : 0;
+    full.AimIndicator = facts.Fnc1 == symbol_facts::Fnc1Position::Second ? 1 : 0;
     full.ReaderProgramming = facts.ReaderProgramming ? 1 : 0;
     full.Macro = facts.Macro;
     full.SequencePosition = facts.SequencePosition;
@@ -54,7 +54,7 @@ void FillSymbolInfo(const SymbolFacts& facts, SYMBOL_INFO* info) {
     const size_t listed = std::min(facts.Ecis.size(), static_cast<size_t>(kMaxEciMarks));
     for (size_t i = 0; i < listed; ++i) {
         full.Eci[i] = facts.Ecis[i].Number;
-        full.EciOffset[i] = facts.Ecis[i].Offset;
+        full.EciOffset[i] = std::clamp(facts.Ecis[i].Offset, 0, std::max(textLength, 0));
     }
     std::memcpy(info, &full, std::min(static_cast<size_t>(info->Size), sizeof full));
 }

@@ -79,11 +79,10 @@ TEST(CopyOut, CornersInOrder) {
     EXPECT_EQ(std::vector<int>(points, points + 8), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
-contract::SymbolFacts ManyFacts() {
-    contract::SymbolFacts facts;
-    facts.TextLength = 12;
-    facts.Symbology = "]d2";
-    facts.Gs1 = true;
+symbol_facts::SymbolFacts ManyFacts() {
+    symbol_facts::SymbolFacts facts;
+    facts.Identifier = "]d2";
+    facts.Fnc1 = symbol_facts::Fnc1Position::First;
     facts.Macro = 5;
     facts.SequencePosition = 2;
     facts.SequenceCount = 3;
@@ -96,7 +95,7 @@ contract::SymbolFacts ManyFacts() {
 TEST(SymbolInfo, FilledWholeWithEciListCut) {
     SYMBOL_INFO info{};
     info.Size = sizeof info;
-    contract::FillSymbolInfo(ManyFacts(), &info);
+    contract::FillSymbolInfo(ManyFacts(), 12, &info);
     EXPECT_EQ(info.Size, static_cast<int>(sizeof info));
     EXPECT_EQ(info.TextLength, 12);
     EXPECT_STREQ(info.Symbology, "]d2");
@@ -109,6 +108,22 @@ TEST(SymbolInfo, FilledWholeWithEciListCut) {
     EXPECT_EQ(info.EciOffset[contract::kMaxEciMarks - 1], contract::kMaxEciMarks - 1);
 }
 
+// A text cut short by the caller's buffer: no ECI offset points past what was handed out.
+// FNC1 in the second position is an application indicator, not GS1 data.
+TEST(SymbolInfo, EciOffsetsInsideTheCutTextAndFnc1Second) {
+    symbol_facts::SymbolFacts facts = ManyFacts();
+    facts.Fnc1 = symbol_facts::Fnc1Position::Second;
+    SYMBOL_INFO info{};
+    info.Size = sizeof info;
+    contract::FillSymbolInfo(facts, 4, &info);
+    EXPECT_EQ(info.TextLength, 4);
+    EXPECT_EQ(info.EciOffset[3], 3);
+    EXPECT_EQ(info.EciOffset[4], 4);
+    EXPECT_EQ(info.EciOffset[contract::kMaxEciMarks - 1], 4);
+    EXPECT_EQ(info.Gs1, 0);
+    EXPECT_EQ(info.AimIndicator, 1);
+}
+
 // An older caller's shorter record: nothing written at or past its Size.
 TEST(SymbolInfo, NothingPastTheCallersSize) {
     struct {
@@ -118,13 +133,13 @@ TEST(SymbolInfo, NothingPastTheCallersSize) {
     std::memset(&block, 0xAB, sizeof block);
     const int shortSize = offsetof(SYMBOL_INFO, Gs1);
     block.info.Size = shortSize;
-    contract::FillSymbolInfo(ManyFacts(), &block.info);
+    contract::FillSymbolInfo(ManyFacts(), 12, &block.info);
     EXPECT_EQ(block.info.Size, shortSize);
     EXPECT_EQ(block.info.TextLength, 12);
     const auto* bytes = reinterpret_cast<const unsigned char*>(&block);
     for (size_t i = shortSize; i < sizeof block; ++i)
         ASSERT_EQ(bytes[i], 0xAB) << "byte " << i;
-    contract::FillSymbolInfo(ManyFacts(), nullptr); // no record: nothing to do
+    contract::FillSymbolInfo(ManyFacts(), 12, nullptr); // no record: nothing to do
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "symbol_facts.h"
+
 namespace ecc200 {
 
 // ---------------------------------------------------------------------------------------
@@ -206,40 +208,12 @@ bool AddCheckWords(CW_BUFFER& buffer, const SIZE_ROW& row);
 // equal to the Recognize text buffer of the module contract.
 inline constexpr int kTextFieldSize = 4000;
 
-// Facts about a message that its function codewords carry besides its text (ISO/IEC 16022,
-// 5.2.4).
-enum class Fnc1Position {
-    None,
-    First,  // FNC1 as the first data codeword (the fifth behind structured append): GS1 data
-    Second, // FNC1 right behind a letter or a two-digit number: an AIM application indicator
-};
-
-// An ECI designator and the byte offset in the text from which it applies. The text bytes
-// themselves are passed on unchanged.
-struct ECI_MARK {
-    int Number = 0;
-    int Offset = 0;
-};
-
-// Structured append: this symbol's position 1..16 in a sequence of Count (2..16) symbols,
-// and the file identification, first codeword * 256 + second. Position 0: not part of one.
-struct SEQUENCE_MARK {
-    int Position = 0;
-    int Count = 0;
-    int FileId = 0;
-};
-
-struct SYMBOL_FACTS {
-    Fnc1Position Fnc1 = Fnc1Position::None;
-    bool ReaderProgramming = false;
-    int Macro = 0; // 5 or 6 when the message is an ISO/IEC 15434 macro (header and trailer in text)
-    SEQUENCE_MARK Sequence;
-    std::vector<ECI_MARK> Ecis; // in the order of the data
-};
-
-// The symbology identifier the reader transmits: "]d1" plain, "]d2" FNC1 first, "]d3" FNC1
-// second; "]d4" to "]d6" the same with ECI designators present.
-std::string SymbologyIdentifier(const SYMBOL_FACTS& facts);
+// The facts a message's function codewords carry besides its text (ISO/IEC 16022, 5.2.4)
+// go to a symbol_facts::SymbolFacts: FNC1 position, reader programming, macro, structured
+// append (position, count, file id first codeword * 256 + second), the ECI designators with
+// the byte offset each applies from, and the symbology identifier the reader transmits: "]d1"
+// plain, "]d2" FNC1 first, "]d3" FNC1 second; "]d4" to "]d6" the same with ECI designators.
+using symbol_facts::Fnc1Position;
 
 enum DecodeStatus : int32_t {
     kDecoded = 0,
@@ -253,9 +227,9 @@ struct DECODE_RESULT {
     int32_t Reserved = 0;
     char Text[kTextFieldSize] = {}; // NUL-terminated; may hold NUL bytes before Length
     int32_t Status = kDataInvalid;
-    int32_t Length = 0;    // bytes of Text, not counting the terminating NUL
-    int32_t Corrected = 0; // codewords the Reed-Solomon step repaired
-    SYMBOL_FACTS Facts;    // set with status 0
+    int32_t Length = 0;              // bytes of Text, not counting the terminating NUL
+    int32_t Corrected = 0;           // codewords the Reed-Solomon step repaired
+    symbol_facts::SymbolFacts Facts; // set with status 0
 };
 
 // Looks the size up, reads the codewords, corrects each block with corrector and decodes the
@@ -290,7 +264,7 @@ struct DECODED_DATA {
     std::string Text; // bytes, may include NUL and bytes above 127
     int LastMode = kModeAscii;
     DataFailure Failure = DataFailure::None;
-    SYMBOL_FACTS Facts;
+    symbol_facts::SymbolFacts Facts;
     bool Ok() const { return Failure == DataFailure::None; }
 };
 

@@ -61,7 +61,7 @@ struct DecoderState {
 void DecodeFunctionCodeword(DecoderState& s, uint8_t codeword);
 // FNC1 read as value 27 of C40/TEXT shift set 2.
 void DecodeC40TextFnc1(DecoderState& s);
-// Work left when the codewords are done: the trailer of a macro.
+// Work left when the codewords are done: the trailer of a macro, the symbology identifier.
 void FinishMessage(DecoderState& s);
 
 } // namespace ecc200

@@ -53,7 +53,7 @@ bool IsApplicationIndicator(std::string_view lead) {
 }
 
 void DecodeAsciiFnc1(DecoderState& s, size_t index) {
-    SYMBOL_FACTS& facts = s.out.Facts;
+    symbol_facts::SymbolFacts& facts = s.out.Facts;
     if (facts.Fnc1 == Fnc1Position::None && index == s.dataStart) {
         facts.Fnc1 = Fnc1Position::First;
         return;
@@ -87,7 +87,9 @@ void DecodeStructuredAppend(DecoderState& s, size_t index) {
         return s.Fail(DataFailure::InvalidCodeword);
     s.position += 3;
     s.dataStart = s.position;
-    s.out.Facts.Sequence = {position, count, id1 * 256 + id2};
+    s.out.Facts.SequencePosition = position;
+    s.out.Facts.SequenceCount = count;
+    s.out.Facts.FileId = id1 * 256 + id2;
 }
 
 // ECI designator from its one to three codewords: 1..127 gives 0..126, 128..191 with one
@@ -159,7 +161,7 @@ void DecodeFunctionCodeword(DecoderState& s, uint8_t codeword) {
 // latched at the first data codeword and produced nothing yet, second when it produced only
 // an application indicator.
 void DecodeC40TextFnc1(DecoderState& s) {
-    SYMBOL_FACTS& facts = s.out.Facts;
+    symbol_facts::SymbolFacts& facts = s.out.Facts;
     if (facts.Fnc1 == Fnc1Position::None && s.latchIndex == s.dataStart) {
         const std::string_view lead = std::string_view(s.out.Text).substr(s.latchText);
         if (lead.empty()) {
@@ -174,12 +176,12 @@ void DecodeC40TextFnc1(DecoderState& s) {
     s.Emit(kGroupSeparator);
 }
 
-void FinishMessage(DecoderState& s) {
-    if (s.out.Facts.Macro != 0 && s.out.Ok())
-        EmitAll(s, kMacroTrailer);
-}
+namespace {
 
-std::string SymbologyIdentifier(const SYMBOL_FACTS& facts) {
+// The symbology identifier the reader transmits (ISO/IEC 16022, symbology identifier
+// modifiers): "]d1" plain, "]d2" FNC1 first, "]d3" FNC1 second; "]d4" to "]d6" the same
+// with ECI designators present.
+std::string SymbologyIdentifier(const symbol_facts::SymbolFacts& facts) {
     int modifier = 1;
     if (facts.Fnc1 == Fnc1Position::First)
         modifier = 2;
@@ -188,6 +190,14 @@ std::string SymbologyIdentifier(const SYMBOL_FACTS& facts) {
     if (!facts.Ecis.empty())
         modifier += 3;
     return "]d" + std::to_string(modifier);
+}
+
+} // namespace
+
+void FinishMessage(DecoderState& s) {
+    if (s.out.Facts.Macro != 0 && s.out.Ok())
+        EmitAll(s, kMacroTrailer);
+    s.out.Facts.Identifier = SymbologyIdentifier(s.out.Facts);
 }
 
 } // namespace ecc200

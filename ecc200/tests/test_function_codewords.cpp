@@ -41,6 +41,13 @@ std::vector<uint8_t> Join(std::initializer_list<std::vector<uint8_t>> parts) {
 
 using Ecis = std::vector<std::pair<int, int>>; // number, offset
 
+// Structured append as a case states it: position, count, file id.
+struct Sequence {
+    int Position = 0;
+    int Count = 0;
+    int FileId = 0;
+};
+
 struct FunctionCase {
     const char* name;
     std::vector<uint8_t> codewords;
@@ -48,7 +55,7 @@ struct FunctionCase {
     const char* symbology = "]d1";
     Fnc1Position fnc1 = Fnc1Position::None;
     Ecis ecis = {};
-    SEQUENCE_MARK sequence = {};
+    Sequence sequence = {};
     int macro = 0;
     bool readerProgramming = false;
 };
@@ -178,16 +185,16 @@ TEST_P(FunctionCodewordCase, GivesTextAndFacts) {
     const DECODED_DATA decoded = DecodeCodewords(c.codewords);
     ASSERT_TRUE(decoded.Ok()) << static_cast<int>(decoded.Failure);
     EXPECT_EQ(decoded.Text, c.text);
-    const SYMBOL_FACTS& facts = decoded.Facts;
-    EXPECT_EQ(SymbologyIdentifier(facts), c.symbology);
+    const symbol_facts::SymbolFacts& facts = decoded.Facts;
+    EXPECT_EQ(facts.Identifier, c.symbology);
     EXPECT_EQ(facts.Fnc1, c.fnc1);
     Ecis ecis;
-    for (const ECI_MARK& mark : facts.Ecis)
+    for (const symbol_facts::EciMark& mark : facts.Ecis)
         ecis.emplace_back(mark.Number, mark.Offset);
     EXPECT_EQ(ecis, c.ecis);
-    EXPECT_EQ(facts.Sequence.Position, c.sequence.Position);
-    EXPECT_EQ(facts.Sequence.Count, c.sequence.Count);
-    EXPECT_EQ(facts.Sequence.FileId, c.sequence.FileId);
+    EXPECT_EQ(facts.SequencePosition, c.sequence.Position);
+    EXPECT_EQ(facts.SequenceCount, c.sequence.Count);
+    EXPECT_EQ(facts.FileId, c.sequence.FileId);
     EXPECT_EQ(facts.Macro, c.macro);
     EXPECT_EQ(facts.ReaderProgramming, c.readerProgramming);
 }
@@ -270,7 +277,7 @@ TEST(FunctionCodewords, ReadsGs1SymbolsOfDmtxwrite) {
             ASSERT_EQ(decoded.Status, kDecoded) << symbol.Rows << "x" << symbol.Columns;
             EXPECT_EQ(TextOf(decoded), expected);
             EXPECT_EQ(decoded.Facts.Fnc1, Fnc1Position::First);
-            EXPECT_EQ(SymbologyIdentifier(decoded.Facts), "]d2");
+            EXPECT_EQ(decoded.Facts.Identifier, "]d2");
         }
     }
 }
@@ -322,7 +329,8 @@ void AppendUtf8(std::string& out, int codePoint) {
 // The text in UTF-8, each byte read in the character set its ECI designator names: ISO/IEC
 // 8859-1 before any designator and for ECI 3, ISO/IEC 8859-5 for ECI 7. Enough for the
 // corpus picture; the reader itself passes the bytes on unchanged.
-std::string Utf8ThroughEcis(const std::string& text, const std::vector<ECI_MARK>& marks) {
+std::string Utf8ThroughEcis(const std::string& text,
+                            const std::vector<symbol_facts::EciMark>& marks) {
     std::string out;
     int eci = 3;
     size_t next = 0;
@@ -350,7 +358,7 @@ TEST(FunctionCodewords, CorpusPicturesDecode) {
     const DECODE_RESULT gs1 = decode("gs1-figure-4.15.1-2-32x32");
     ASSERT_EQ(gs1.Status, kDecoded);
     EXPECT_EQ(TextOf(gs1), FileBytes(folder + "gs1-figure-4.15.1-2-32x32.txt"));
-    EXPECT_EQ(SymbologyIdentifier(gs1.Facts), "]d2");
+    EXPECT_EQ(gs1.Facts.Identifier, "]d2");
 
     const DECODE_RESULT reader = decode("readerinit");
     ASSERT_EQ(reader.Status, kDecoded);
@@ -361,7 +369,7 @@ TEST(FunctionCodewords, CorpusPicturesDecode) {
     ASSERT_EQ(mixed.Status, kDecoded);
     EXPECT_EQ(TextOf(mixed), FileBytes(folder + "eci-mixed.bin"));
     EXPECT_EQ(mixed.Facts.Ecis.size(), 6u);
-    EXPECT_EQ(SymbologyIdentifier(mixed.Facts), "]d4");
+    EXPECT_EQ(mixed.Facts.Identifier, "]d4");
 
     const DECODE_RESULT eci = decode("eci");
     ASSERT_EQ(eci.Status, kDecoded);

@@ -81,7 +81,7 @@ struct RECOGNITION {
     lisomat::C_POINT corners[4];       // output order B, D, A, C
     std::vector<unsigned char> symbol; // rows x columns, row 0 at the top, 1 dark
     std::string text;
-    ecc200::SYMBOL_FACTS facts; // FNC1, ECI, structured append, macros of the message
+    symbol_facts::SymbolFacts facts; // FNC1, ECI, structured append, macros of the message
 };
 
 // Prepares a record for a picture and search rectangle (clamped to the picture).

@@ -25,23 +25,6 @@ constexpr Stage kStages[] = {
 constexpr size_t kRetryFrom = 5;
 static_assert(kStages[kRetryFrom] == LocateFinderCorner);
 
-// The decoder's facts in the contract's plain form.
-contract::SymbolFacts FactsOf(const ecc200::SYMBOL_FACTS& facts, int textLength) {
-    contract::SymbolFacts plain;
-    plain.TextLength = textLength;
-    plain.Symbology = ecc200::SymbologyIdentifier(facts);
-    plain.Gs1 = facts.Fnc1 == ecc200::Fnc1Position::First;
-    plain.AimIndicator = facts.Fnc1 == ecc200::Fnc1Position::Second;
-    plain.ReaderProgramming = facts.ReaderProgramming;
-    plain.Macro = facts.Macro;
-    plain.SequencePosition = facts.Sequence.Position;
-    plain.SequenceCount = facts.Sequence.Count;
-    plain.FileId = facts.Sequence.FileId;
-    for (const auto& eci : facts.Ecis)
-        plain.Ecis.push_back({eci.Number, eci.Offset});
-    return plain;
-}
-
 } // namespace
 
 RECOGNITION MakeRecognition(lisomat::IMG picture, int left, int top, int right, int bottom) {
@@ -84,7 +67,7 @@ int RecognizeExported(lisomat::IMG picture, int left, int top, int right, int bo
         if (code == kDecoded) {
             contract::CopyCorners(record.corners, points);
             const int length = contract::CopyText(record.text, text, contract::kRecognizeTextSize);
-            contract::FillSymbolInfo(FactsOf(record.facts, length), info);
+            contract::FillSymbolInfo(record.facts, length, info);
         }
         return code;
     });

@@ -40,23 +40,6 @@ class WorkCopy {
     IMG work_;
 };
 
-// The decoder's facts in the contract's plain form.
-contract::SymbolFacts FactsOf(const ecc200::SYMBOL_FACTS& facts, int textLength) {
-    contract::SymbolFacts plain;
-    plain.TextLength = textLength;
-    plain.Symbology = ecc200::SymbologyIdentifier(facts);
-    plain.Gs1 = facts.Fnc1 == ecc200::Fnc1Position::First;
-    plain.AimIndicator = facts.Fnc1 == ecc200::Fnc1Position::Second;
-    plain.ReaderProgramming = facts.ReaderProgramming;
-    plain.Macro = facts.Macro;
-    plain.SequencePosition = facts.Sequence.Position;
-    plain.SequenceCount = facts.Sequence.Count;
-    plain.FileId = facts.Sequence.FileId;
-    for (const auto& eci : facts.Ecis)
-        plain.Ecis.push_back({eci.Number, eci.Offset});
-    return plain;
-}
-
 int CopyText(const ecc200::DECODE_RESULT& decoded, char* text, int size) {
     const int held = std::clamp(decoded.Length, 0, static_cast<int>(sizeof decoded.Text));
     return contract::CopyText(std::string_view(decoded.Text, static_cast<size_t>(held)), text,
@@ -84,7 +67,7 @@ int RecognizePicture(IMG picture, int* points, char* text, SYMBOL_INFO* info) {
     if (code == kReadOk) {
         std::copy(search->Corners, search->Corners + 8, points);
         const int length = CopyText(decoded, text, contract::kRecognizeTextSize);
-        contract::FillSymbolInfo(FactsOf(decoded.Facts, length), info);
+        contract::FillSymbolInfo(decoded.Facts, length, info);
     }
     return code;
 }

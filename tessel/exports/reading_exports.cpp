@@ -57,22 +57,6 @@ int Coordinate(double value, int size) {
     return std::clamp(static_cast<int>(std::lround(value)), 0, std::max(0, size - 1));
 }
 
-contract::SymbolFacts FactsOf(const FOUND_SYMBOL& symbol, int textLength) {
-    contract::SymbolFacts facts;
-    facts.TextLength = textLength;
-    facts.Symbology = symbol.Identifier;
-    facts.Gs1 = symbol.Gs1;
-    facts.AimIndicator = symbol.AimIndicator;
-    facts.ReaderProgramming = symbol.ReaderProgramming;
-    facts.Macro = symbol.Macro;
-    facts.SequencePosition = symbol.SequencePosition;
-    facts.SequenceCount = symbol.SequenceCount;
-    facts.FileId = symbol.FileId;
-    for (const auto& [number, offset] : symbol.Ecis)
-        facts.Ecis.push_back({number, offset});
-    return facts;
-}
-
 // Recognize on the program's picture: the first symbol in reading order.
 int RecognizeProgramPicture(lisomat::IMG picture, int left, int top, int right, int bottom,
                             int* points, char* text, SYMBOL_INFO* info, int textSize) {
@@ -101,7 +85,7 @@ int RecognizeProgramPicture(lisomat::IMG picture, int left, int top, int right, 
             }
         }
         const int length = contract::CopyText(symbol.Text, text, textSize);
-        contract::FillSymbolInfo(FactsOf(symbol, length), info);
+        contract::FillSymbolInfo(symbol.Facts, length, info);
         return contract::kSuccess;
     });
 }
@@ -143,7 +127,7 @@ void WriteResult(const FOUND_SYMBOL& symbol, int originX, int originY, const GRA
         return;
     SYMBOL_INFO info{};
     info.Size = static_cast<int32_t>(room);
-    contract::FillSymbolInfo(FactsOf(symbol, static_cast<int>(length)), &info);
+    contract::FillSymbolInfo(symbol.Facts, static_cast<int>(length), &info);
     std::memcpy(reinterpret_cast<unsigned char*>(&slot->Info) + sizeof(int32_t),
                 reinterpret_cast<const unsigned char*>(&info) + sizeof(int32_t),
                 room - sizeof(int32_t));

@@ -12,17 +12,6 @@
 namespace tessel {
 namespace {
 
-std::string IdentifierOf(const aztec::SymbolReading& reading) {
-    if (aztec::IsRune(reading.mode.shape))
-        return "]zC";
-    int m = reading.data.gs1 ? 1 : 0;
-    if (!reading.data.ecis.empty())
-        m += 3;
-    if (reading.data.sequenceCount > 0)
-        m += 6;
-    return std::string("]z") + "0123456789A"[m];
-}
-
 std::optional<FOUND_SYMBOL> Found(const AZ_VIEW& view, const aztec::SymbolReading& reading) {
     FOUND_SYMBOL symbol;
     symbol.Symbology = kAztec;
@@ -33,12 +22,7 @@ std::optional<FOUND_SYMBOL> Found(const AZ_VIEW& view, const aztec::SymbolReadin
         const aztec::Point q = reading.orientation.Apply(unit[i]);
         symbol.Corners[static_cast<size_t>(i)] = view.Map.Map({e * q.x, e * q.y});
     }
-    symbol.Identifier = IdentifierOf(reading);
-    symbol.Gs1 = reading.data.gs1;
-    symbol.ReaderProgramming = reading.data.readerInitialisation;
-    symbol.SequencePosition = reading.data.sequencePosition;
-    symbol.SequenceCount = reading.data.sequenceCount;
-    symbol.Ecis = reading.data.ecis;
+    symbol.Facts = reading.data.facts;
     symbol.Mirrored = reading.orientation.mirrored;
     return symbol;
 }

@@ -15,17 +15,7 @@ std::optional<FOUND_SYMBOL> ToFoundSymbol(const ecc200::DECODE_RESULT& result) {
     FOUND_SYMBOL symbol;
     symbol.Symbology = kDataMatrix;
     symbol.Text.assign(result.Text, static_cast<size_t>(std::max(0, result.Length)));
-    const ecc200::SYMBOL_FACTS& facts = result.Facts;
-    symbol.Identifier = ecc200::SymbologyIdentifier(facts);
-    symbol.Gs1 = facts.Fnc1 == ecc200::Fnc1Position::First;
-    symbol.AimIndicator = facts.Fnc1 == ecc200::Fnc1Position::Second;
-    symbol.ReaderProgramming = facts.ReaderProgramming;
-    symbol.Macro = facts.Macro;
-    symbol.SequencePosition = facts.Sequence.Position;
-    symbol.SequenceCount = facts.Sequence.Count;
-    symbol.FileId = facts.Sequence.FileId;
-    for (const ecc200::ECI_MARK& mark : facts.Ecis)
-        symbol.Ecis.emplace_back(mark.Number, mark.Offset);
+    symbol.Facts = result.Facts;
     return symbol;
 }
 

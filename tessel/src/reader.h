@@ -14,6 +14,7 @@
 #include "binarise.h"
 #include "geometry.h"
 #include "gray_view.h"
+#include "symbol_facts.h"
 
 namespace tessel {
 
@@ -21,15 +22,9 @@ enum SYMBOLOGY : int { kDataMatrix = 1, kAztec = 2 };
 
 struct FOUND_SYMBOL {
     int Symbology = kDataMatrix;
-    std::string Text;             // decoded bytes
-    std::array<POINT, 4> Corners; // top left, top right, bottom right, bottom left as read
-    std::string Identifier;       // symbology identifier, e.g. "]d1"
-    bool Gs1 = false;             // FNC1 first
-    bool AimIndicator = false;    // FNC1 second
-    bool ReaderProgramming = false;
-    int Macro = 0;
-    int SequencePosition = 0, SequenceCount = 0, FileId = 0;
-    std::vector<std::pair<int, int>> Ecis; // designator, byte offset in Text
+    std::string Text;                // decoded bytes
+    std::array<POINT, 4> Corners;    // top left, top right, bottom right, bottom left as read
+    symbol_facts::SymbolFacts Facts; // as the symbology's decoder states them
     bool Mirrored = false;
 };
 

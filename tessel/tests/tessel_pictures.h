@@ -56,6 +56,7 @@ struct Read {
     std::vector<std::string> texts;
     std::vector<std::array<int, 8>> corners;
     std::vector<std::vector<std::pair<int, int>>> ecis; // designator, byte offset
+    std::vector<SYMBOL_INFO> infos;
 };
 
 inline Read ReadAll(const Gray& picture, int tryHarder = 0, int capacity = 8) {
@@ -78,6 +79,7 @@ inline Read ReadAll(const Gray& picture, int tryHarder = 0, int capacity = 8) {
         for (int k = 0; k < std::min(results[i].Info.EciCount, contract::kMaxEciMarks); ++k)
             marks.emplace_back(results[i].Info.Eci[k], results[i].Info.EciOffset[k]);
         read.ecis.push_back(marks);
+        read.infos.push_back(results[i].Info);
     }
     return read;
 }

@@ -153,6 +153,33 @@ TEST(AztecReading, MixedWithDataMatrix) {
     EXPECT_EQ(r.texts[1], "data matrix right");
 }
 
+// What the Aztec decoder states besides the text reaches the result whole: symbol 2 of 3 of
+// a structured append with ECI 26 behind its header is "]z9" (append 6 + ECI 3).
+TEST(AztecReading, SymbolFactsReachTheResult) {
+    // M/L, U/L, "BC": the header of 2 of 3; P/S FLG(2) "26"; "PART".
+    const std::pair<int, int> words[] = {{29, 5}, {29, 5}, {3, 5},  {4, 5}, {0, 5},  {0, 5}, {2, 3},
+                                         {4, 4},  {8, 4},  {17, 5}, {2, 5}, {19, 5}, {21, 5}};
+    std::vector<uint8_t> bits;
+    for (const auto& [value, width] : words)
+        for (int b = width - 1; b >= 0; --b)
+            bits.push_back(static_cast<uint8_t>((value >> b) & 1));
+    const aztec::EncodedSymbol symbol = aztec::DrawSymbol(bits, {true, 2});
+    ASSERT_EQ(symbol.error, aztec::Error::None);
+    Gray picture(160, 160, 255);
+    Draw(picture, FromMatrix(symbol.matrix), {80, 80, 4});
+    const Read r = ReadAll(picture);
+    ASSERT_EQ(r.code, 1);
+    EXPECT_EQ(r.texts[0], "PART");
+    const SYMBOL_INFO& info = r.infos[0];
+    EXPECT_STREQ(info.Symbology, "]z9");
+    EXPECT_EQ(info.Gs1, 0);
+    EXPECT_EQ(info.SequencePosition, 2);
+    EXPECT_EQ(info.SequenceCount, 3);
+    ASSERT_EQ(info.EciCount, 1);
+    EXPECT_EQ(info.Eci[0], 26);
+    EXPECT_EQ(info.EciOffset[0], 0);
+}
+
 // Rings without a symbol around them (a bullseye alone, concentric squares of a bigger
 // pattern) and a symbol with its mode message wiped give no text.
 TEST(AztecReading, BullseyesWithoutASymbolGiveNoText) {
