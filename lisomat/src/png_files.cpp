@@ -66,21 +66,53 @@ void PixelOnWhite(const unsigned char* in, int channels, unsigned char* bgr) {
     }
 }
 
-// One decoded row (top row first) into a row of the picture: 24-bit, or its gray levels.
-void StoreRow(const unsigned char* in, int channels, int width, bool gray, unsigned char* out) {
-    if (gray && channels == 1) {
+// The gray level of a decoded pixel's red, green and blue samples.
+uint8_t GrayOfRgb(const unsigned char* rgb) {
+    const unsigned char bgr[3] = {rgb[2], rgb[1], rgb[0]};
+    return GrayLevelOf(bgr);
+}
+
+// One decoded row of gray levels, each kind of pixel in a loop of its own: photographs come
+// as RGB or RGBA, and a choice per pixel costs as much as the level itself. A fully opaque
+// pixel laid on white is itself, so RGBA pictures without transparency skip the blend.
+void StoreGrayRow(const unsigned char* in, int channels, int width, unsigned char* out) {
+    switch (channels) {
+    case 1:
         std::memcpy(out, in, static_cast<size_t>(width));
         return;
-    }
-    unsigned char bgr[3];
-    for (int x = 0; x < width; ++x, in += channels) {
-        if (gray) {
+    case 3:
+        for (int x = 0; x < width; ++x, in += 3)
+            out[x] = GrayOfRgb(in);
+        return;
+    case 4:
+        for (int x = 0; x < width; ++x, in += 4) {
+            if (in[3] == 255) {
+                out[x] = GrayOfRgb(in);
+                continue;
+            }
+            unsigned char bgr[3];
             PixelOnWhite(in, channels, bgr);
             out[x] = GrayLevelOf(bgr);
-        } else {
-            PixelOnWhite(in, channels, out + 3 * x);
         }
+        return;
+    default:
+        for (int x = 0; x < width; ++x, in += channels) {
+            unsigned char bgr[3];
+            PixelOnWhite(in, channels, bgr);
+            out[x] = GrayLevelOf(bgr);
+        }
+        return;
     }
+}
+
+// One decoded row (top row first) into a row of the picture: 24-bit, or its gray levels.
+void StoreRow(const unsigned char* in, int channels, int width, bool gray, unsigned char* out) {
+    if (gray) {
+        StoreGrayRow(in, channels, width, out);
+        return;
+    }
+    for (int x = 0; x < width; ++x, in += channels)
+        PixelOnWhite(in, channels, out + 3 * x);
 }
 
 // Every colour type becomes 8-bit samples: palettes and low bit depths expanded, transparency

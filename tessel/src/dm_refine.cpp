@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "dm_refine.h"
 
+#include <array>
 #include <map>
 #include <mutex>
+#include <set>
 #include <utility>
 
 #include "ecc200.h"
@@ -32,38 +34,37 @@ std::vector<FIXED_MODULE> ListFixedModules(int rows, int columns) {
     return fixed;
 }
 
-// A fixed module's centre in the unit square of the grid's outline.
-struct UNIT_MODULE {
-    double U = 0, V = 0;
-    bool Dark = false;
+// The fixed modules' centres in the unit square of the grid's outline, light and dark apart:
+// the contrast then sums each kind without a branch per module, which the timing pattern's
+// alternation would make the processor guess wrong half the time.
+struct UNIT_CENTRES {
+    std::vector<POINT> Light, Dark;
 };
 
-std::vector<UNIT_MODULE> UnitCentres(std::span<const FIXED_MODULE> fixed, int rows, int columns) {
-    std::vector<UNIT_MODULE> centres;
-    centres.reserve(fixed.size());
+UNIT_CENTRES UnitCentres(std::span<const FIXED_MODULE> fixed, int rows, int columns) {
+    UNIT_CENTRES centres;
     for (const FIXED_MODULE& m : fixed)
-        centres.push_back({(m.Column + 0.5) / columns, (m.Row + 0.5) / rows, m.Dark});
+        (m.Dark ? centres.Dark : centres.Light)
+            .push_back({(m.Column + 0.5) / columns, (m.Row + 0.5) / rows});
     return centres;
 }
 
-double Contrast(const GRAY_VIEW& picture, const HOMOGRAPHY& transform,
-                const std::vector<UNIT_MODULE>& centres) {
-    double light = 0, dark = 0;
-    int lights = 0, darks = 0;
-    for (const UNIT_MODULE& m : centres) {
-        const POINT p = transform.Map({m.U, m.V});
-        const double level = picture.Sample(p.X, p.Y);
-        if (m.Dark) {
-            dark += level;
-            ++darks;
-        } else {
-            light += level;
-            ++lights;
-        }
+double MeanLevel(const GRAY_VIEW& picture, const HOMOGRAPHY& transform,
+                 const std::vector<POINT>& centres) {
+    double sum = 0;
+    for (const POINT& centre : centres) {
+        const POINT p = transform.Map(centre);
+        sum += picture.Sample(p.X, p.Y);
     }
-    if (lights == 0 || darks == 0)
+    return sum / static_cast<double>(centres.size());
+}
+
+double Contrast(const GRAY_VIEW& picture, const HOMOGRAPHY& transform,
+                const UNIT_CENTRES& centres) {
+    if (centres.Light.empty() || centres.Dark.empty())
         return 0;
-    return light / lights - dark / darks;
+    return MeanLevel(picture, transform, centres.Light) -
+           MeanLevel(picture, transform, centres.Dark);
 }
 
 } // namespace
@@ -97,7 +98,7 @@ GRID_OUTLINE FitOutlineToPatterns(const GRAY_VIEW& picture, const GRID_OUTLINE& 
 GRID_OUTLINE FitOutlineToModules(const GRAY_VIEW& picture, const GRID_OUTLINE& outline,
                                  std::span<const FIXED_MODULE> known, bool darkIsLow) {
     // The modules' places in the unit square stay; only the map moves with the corners.
-    const std::vector<UNIT_MODULE> centres = UnitCentres(known, outline.Rows, outline.Columns);
+    const UNIT_CENTRES centres = UnitCentres(known, outline.Rows, outline.Columns);
     const double sign = darkIsLow ? 1 : -1;
     const auto score = [&](const GRID_OUTLINE& o) {
         const auto sampler = GRID_SAMPLER::Make(o);
@@ -112,10 +113,18 @@ GRID_OUTLINE FitOutlineToModules(const GRAY_VIEW& picture, const GRID_OUTLINE& o
     constexpr double kReach = 0.75;
     static constexpr int kMoves[8][2] = {{1, 0}, {-1, 0}, {0, 1},  {0, -1},
                                          {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+    // Each corner's x and y offset in steps.
+    using STEP_OFFSETS = std::array<int, 8>;
     // Coordinate ascent, corner by corner, on a shrinking step: the fixed patterns' contrast
     // is smooth in the corners within a module of the truth.
     for (const double share : {0.25, 0.12, 0.06}) {
         const double step = share * module;
+        // On one step's lattice a trial is the corners' whole-step offsets from where the step
+        // began. An outline scored before never beats the best (which is the best of all
+        // scored), so stepping back to one is not worth mapping every module again; a fifth
+        // of all trials are such returns.
+        STEP_OFFSETS at{};
+        std::set<STEP_OFFSETS> scored{at};
         for (int pass = 0; pass < 4; ++pass) {
             bool moved = false;
             for (int k = 0; k < 4; ++k) {
@@ -125,9 +134,15 @@ GRID_OUTLINE FitOutlineToModules(const GRAY_VIEW& picture, const GRID_OUTLINE& o
                     corner = corner + POINT{step * move[0], step * move[1]};
                     if (Distance(corner, outline.Corners[static_cast<size_t>(k)]) > kReach * module)
                         continue;
+                    STEP_OFFSETS offsets = at;
+                    offsets[2 * static_cast<size_t>(k)] += move[0];
+                    offsets[2 * static_cast<size_t>(k) + 1] += move[1];
+                    if (!scored.insert(offsets).second)
+                        continue;
                     if (const double s = score(trial); s > bestScore) {
                         bestScore = s;
                         best = trial;
+                        at = offsets;
                         moved = true;
                     }
                 }
