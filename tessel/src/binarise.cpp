@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdint>
 
 namespace tessel {
 
@@ -104,12 +106,18 @@ BIT_MATRIX BinariseLocal(const GRAY_VIEW& picture, const LOCAL_THRESHOLD_OPTIONS
 }
 
 int GlobalThreshold(const GRAY_VIEW& picture) {
-    std::array<double, 256> histogram{};
-    for (int y = 0; y < picture.Height; ++y)
+    // Whole-number counts: a count kept in floating point waits for its previous addition
+    // at every pixel of a flat area.
+    std::array<int64_t, 256> counts{};
+    for (int y = 0; y < picture.Height; ++y) {
+        const uint8_t* row = picture.Pixels + static_cast<std::ptrdiff_t>(y) * picture.Stride;
         for (int x = 0; x < picture.Width; ++x)
-            histogram[picture.At(x, y)] += 1;
+            ++counts[row[x]];
+    }
+    std::array<double, 256> histogram{};
     double total = 0, weighted = 0;
     for (int i = 0; i < 256; ++i) {
+        histogram[i] = static_cast<double>(counts[i]);
         total += histogram[i];
         weighted += i * histogram[i];
     }
@@ -133,9 +141,12 @@ int GlobalThreshold(const GRAY_VIEW& picture) {
 }
 
 BIT_MATRIX BinariseGlobal(const GRAY_VIEW& picture, Polarity polarity) {
+    return BinariseAt(picture, GlobalThreshold(picture), polarity);
+}
+
+BIT_MATRIX BinariseAt(const GRAY_VIEW& picture, int threshold, Polarity polarity) {
     if (picture.Empty())
         return {};
-    const int threshold = GlobalThreshold(picture);
     BIT_MATRIX bits(picture.Width, picture.Height);
     for (int y = 0; y < picture.Height; ++y)
         for (int x = 0; x < picture.Width; ++x)

@@ -78,5 +78,7 @@ BIT_MATRIX BinariseLocal(const GRAY_VIEW& picture, const LOCAL_THRESHOLD_OPTIONS
 BIT_MATRIX BinariseGlobal(const GRAY_VIEW& picture, Polarity polarity);
 // The threshold BinariseGlobal uses.
 int GlobalThreshold(const GRAY_VIEW& picture);
+// BinariseGlobal with the threshold given: the caller finds it once for both polarities.
+BIT_MATRIX BinariseAt(const GRAY_VIEW& picture, int threshold, Polarity polarity);
 
 } // namespace tessel

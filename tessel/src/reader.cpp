@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "aztec_finder.h"
 #include "dm_finder.h"
@@ -95,6 +96,7 @@ void ReadPass(const GRAY_VIEW& picture, const GRAY_VIEW& working, int scale,
         return options.MaxSymbols > 0 && static_cast<int>(found.size()) >= options.MaxSymbols;
     };
     int localCandidates = 0;
+    std::optional<int> globalThreshold; // the same for both polarities
     for (const BINARISATION& b : binarisations) {
         // Where the local binarisation shows no candidate at all (no finder whose timing comes
         // near a size, no bullseye the gray picture confirms), the global one seldom finds
@@ -106,8 +108,10 @@ void ReadPass(const GRAY_VIEW& picture, const GRAY_VIEW& working, int scale,
             continue;
         LOCAL_THRESHOLD_OPTIONS blocks;
         blocks.BlockSize = b.BlockSize;
-        const BIT_MATRIX bits =
-            b.Local ? BinariseLocal(working, blocks, b.Side) : BinariseGlobal(working, b.Side);
+        if (!b.Local && !globalThreshold)
+            globalThreshold = GlobalThreshold(working);
+        const BIT_MATRIX bits = b.Local ? BinariseLocal(working, blocks, b.Side)
+                                        : BinariseAt(working, *globalThreshold, b.Side);
         int seen = 0;
         const FINDER_INPUT input{picture, working, bits, scale, harder, &outcome.Undecoded, &seen};
         for (const FINDER_ENTRY& finder : kFinders)
