@@ -158,26 +158,50 @@ std::vector<DM_LAYOUT> FitDoubtfulLayouts(const GRAY_VIEW& full, int scale, cons
     if (doubtful.size() > kDoubtfulFits)
         doubtful.resize(kDoubtfulFits);
     std::vector<DM_LAYOUT> accepted;
-    std::vector<std::pair<DM_LAYOUT, GRID_OUTLINE>> fitted; // each layout fitted, and its fit
+    struct FIT {
+        DM_LAYOUT Layout;
+        GRID_OUTLINE Outline;
+        bool GivenUp = false;
+    };
+    std::vector<FIT> fitted; // each layout fitted, and its fit
+    const auto working = [scale](GRID_OUTLINE outline) {
+        for (POINT& p : outline.Corners)
+            p = (1.0 / scale) * p;
+        return outline;
+    };
     for (DM_LAYOUT& layout : doubtful) {
         // A square size read either way round (the mirror image's reading) is the same four
         // corners with the first and third exchanged, over the same fixed patterns: one fit
         // serves both.
-        const auto twin = std::find_if(fitted.begin(), fitted.end(), [&](const auto& f) {
-            return f.first.DarkIsLow == layout.DarkIsLow &&
-                   Transposes(f.first.Outline, layout.Outline);
+        const auto twin = std::find_if(fitted.begin(), fitted.end(), [&](const FIT& f) {
+            return f.Layout.DarkIsLow == layout.DarkIsLow &&
+                   Transposes(f.Layout.Outline, layout.Outline);
         });
         GRID_OUTLINE outline = layout.Outline;
         if (twin != fitted.end()) {
-            outline = twin->second;
+            if (twin->GivenUp)
+                continue;
+            outline = twin->Outline;
             std::swap(outline.Corners[0], outline.Corners[2]);
         } else {
             for (POINT& p : outline.Corners)
                 p = static_cast<double>(scale) * p;
-            outline = FitOutlineToPatterns(full, outline, layout.DarkIsLow);
-            for (POINT& p : outline.Corners)
-                p = (1.0 / scale) * p;
-            fitted.emplace_back(layout, outline);
+            // Most doubtful sizes are a grid laid by chance over noise or text. Once a
+            // quarter-module fit leaves its timing pattern no better than a doubtful size's,
+            // the finer fits are not worth their work: a true size so fitted has shown it
+            // clearly (over the corpus, every size accepted after the whole fit scored 0.62
+            // or more there, against the bar's 0.55).
+            bool givenUp = false;
+            outline = FitOutlineToPatterns(
+                full, outline, layout.DarkIsLow, [&](const GRID_OUTLINE& coarse) {
+                    const auto coarseScore = ScoreBorder(full, scale, bits, working(coarse));
+                    givenUp = !coarseScore || coarseScore->Timing < kDoubtfulTiming;
+                    return !givenUp;
+                });
+            outline = working(outline);
+            fitted.push_back({layout, outline, givenUp});
+            if (givenUp)
+                continue;
         }
         const auto score = ScoreBorder(full, scale, bits, outline);
         if (score && score->Timing >= 0.75) {

@@ -90,13 +90,14 @@ double FixedPatternContrast(const GRAY_VIEW& picture, const GRID_OUTLINE& outlin
 }
 
 GRID_OUTLINE FitOutlineToPatterns(const GRAY_VIEW& picture, const GRID_OUTLINE& outline,
-                                  bool darkIsLow) {
+                                  bool darkIsLow, const FIT_GATE& worthRefining) {
     return FitOutlineToModules(picture, outline, FixedModules(outline.Rows, outline.Columns),
-                               darkIsLow);
+                               darkIsLow, worthRefining);
 }
 
 GRID_OUTLINE FitOutlineToModules(const GRAY_VIEW& picture, const GRID_OUTLINE& outline,
-                                 std::span<const FIXED_MODULE> known, bool darkIsLow) {
+                                 std::span<const FIXED_MODULE> known, bool darkIsLow,
+                                 const FIT_GATE& worthRefining) {
     // The modules' places in the unit square stay; only the map moves with the corners.
     const UNIT_CENTRES centres = UnitCentres(known, outline.Rows, outline.Columns);
     const double sign = darkIsLow ? 1 : -1;
@@ -117,7 +118,8 @@ GRID_OUTLINE FitOutlineToModules(const GRAY_VIEW& picture, const GRID_OUTLINE& o
     using STEP_OFFSETS = std::array<int, 8>;
     // Coordinate ascent, corner by corner, on a shrinking step: the fixed patterns' contrast
     // is smooth in the corners within a module of the truth.
-    for (const double share : {0.25, 0.12, 0.06}) {
+    constexpr double kCoarsest = 0.25;
+    for (const double share : {kCoarsest, 0.12, 0.06}) {
         const double step = share * module;
         // On one step's lattice a trial is the corners' whole-step offsets from where the step
         // began. An outline scored before never beats the best (which is the best of all
@@ -150,6 +152,8 @@ GRID_OUTLINE FitOutlineToModules(const GRAY_VIEW& picture, const GRID_OUTLINE& o
             if (!moved)
                 break;
         }
+        if (share == kCoarsest && worthRefining && !worthRefining(best))
+            break;
     }
     return best;
 }

@@ -5,6 +5,7 @@
 // modules of two pixels that is half a module, enough to sample a large symbol off its grid.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -26,12 +27,17 @@ const std::vector<FIXED_MODULE>& FixedModules(int rows, int columns);
 // centres), signed so that it is positive for dark on light.
 double FixedPatternContrast(const GRAY_VIEW& picture, const GRID_OUTLINE& outline);
 
+// Asked with the outline fitted in quarter-module steps whether the finer steps are worth
+// their work; false ends the fit there.
+using FIT_GATE = std::function<bool(const GRID_OUTLINE& coarse)>;
+
 // The outline with its corners moved, each by at most three quarters of a module, to where the
 // fixed patterns show the strongest contrast. darkIsLow: the symbol is dark on light.
 GRID_OUTLINE FitOutlineToPatterns(const GRAY_VIEW& picture, const GRID_OUTLINE& outline,
-                                  bool darkIsLow);
+                                  bool darkIsLow, const FIT_GATE& worthRefining = {});
 // The same for a grid whose known modules are the given ones (a data region's frame, say).
 GRID_OUTLINE FitOutlineToModules(const GRAY_VIEW& picture, const GRID_OUTLINE& outline,
-                                 std::span<const FIXED_MODULE> known, bool darkIsLow);
+                                 std::span<const FIXED_MODULE> known, bool darkIsLow,
+                                 const FIT_GATE& worthRefining = {});
 
 } // namespace tessel
