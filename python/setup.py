@@ -28,12 +28,13 @@ atexit.register(shutil.rmtree, SCRATCH, ignore_errors=True)
 
 
 def copy_working_folder(target: str) -> None:
-    """libtavlin and what it reads with, laid out as the build's working folder."""
+    """libtavlin and what it reads with (its worker program for supervised readings too),
+    laid out as the build's working folder."""
     if not os.path.isfile(os.path.join(BIN, "libtavlin.so.1")):
         raise SystemExit(f"no libtavlin.so in {BIN}: build the project with CMake first, "
                          "or set TAVLIN_BUILD_DIR")
     # Under the names the loader asks for (their sonames).
-    for name in ("libtavlin.so.1", "liblisomat.so.1"):
+    for name in ("libtavlin.so.1", "liblisomat.so.1", "tavlin-worker"):
         shutil.copy2(os.path.join(BIN, name), os.path.join(target, name))
     for folder in ("dll", "data"):
         destination = os.path.join(target, folder)

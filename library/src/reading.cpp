@@ -6,19 +6,16 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string_view>
 #include <variant>
 
-#include "result_wire.h"
 #include "runtime.h"
 #include "tavlin/reading_output.h"
 #include "tavlin/reading_pipeline.h"
+#include "tavlin/reading_task.h"
 #include "tavlin/recognize_all.h"
-#include "tavlin/supervisor.h"
 #include "tavlin_api/tavlin.h"
 
 namespace tavlin::api {
@@ -118,13 +115,18 @@ Barcode BarcodeOf(const SymbolOutcome& symbol, int page) {
     return barcode;
 }
 
-// Every symbol of every page read; when none was, the first page's failure. The codes are the
-// pipeline's: a module's own, -1 nothing read, -10 the module failed.
+// Every symbol of every page read; when none was, the failure of the first page lost with its
+// worker, else of the first page not read. The codes are the pipeline's: a module's own, -1
+// nothing read, -10 the module failed, -11 it overran the time limit.
 ReadResult ResultOf(const std::vector<ReadingOutcome>& pages, const std::string& path) {
     ReadResult result;
     const ReadingOutcome* failure = nullptr;
+    const auto lost = [](const ReadingOutcome& page) {
+        return page.Result == kCrashed || page.Result == kTimedOut;
+    };
     for (const ReadingOutcome& page : pages) {
-        if (page.Status != ReadingStatus::Read && failure == nullptr)
+        if (page.Status != ReadingStatus::Read &&
+            (failure == nullptr || (lost(page) && !lost(*failure))))
             failure = &page;
         for (const SymbolOutcome& symbol : page.Symbols)
             result.Barcodes.push_back(BarcodeOf(symbol, page.Page));
@@ -199,39 +201,25 @@ template <class Work> ReadResult Guarded(const Work& work) {
     }
 }
 
-// texts: the messages of a reading that did not end, in the caller's language.
-ReadResult FromReport(TaskReport report, const ReadingSetup& texts) {
-    if (report.End == TaskEnd::TimedOut)
-        return Failure(kTimedOut, texts.TimedOutText);
-    std::optional<ReadResult> result;
-    if (report.End == TaskEnd::Finished && report.Frames.size() == 1)
-        result = detail::ParseResult(report.Frames.front());
-    return result ? std::move(*result) : Failure(kCrashed, texts.FaultText);
-}
-
-// Supervise forks: one supervised run at a time, so that no other of our calls holds a lock
-// across the fork.
-std::mutex superviseLock;
-
-std::vector<ReadResult> Supervised(std::size_t count, const ReadOptions& options, int jobs,
-                                   const std::function<ReadResult(std::size_t)>& read) {
-    // Loaded before the workers fork, so that they share it.
+// The inputs read on jobs worker processes, each limited to options.TimeoutMs (a page, and
+// the whole file alike); a module that crashes or hangs costs only its input.
+std::vector<ReadResult> Supervised(std::span<const ReadingInput> inputs, const ReadOptions& options,
+                                   int jobs) {
     const Runtime& runtime = detail::TheRuntime();
-    ReadingSetup texts;
-    UseLanguageTexts(texts, detail::LanguageTexts(runtime, options.Language));
-    std::vector<ReadResult> results(count);
-    SupervisorOptions supervision;
-    supervision.Jobs = std::max(1, jobs);
-    supervision.TimeoutMs = std::max(0, options.TimeoutMs);
-    const std::lock_guard lock(superviseLock);
-    Supervise(
-        count, supervision,
-        [&](std::size_t index, const FrameSender& send) {
-            send(detail::SerialiseResult(Guarded([&] { return read(index); })));
-        },
-        [&](std::size_t index, TaskReport report) {
-            results[index] = FromReport(std::move(report), texts);
-        });
+    std::variant<ReadingSetup, ReadResult> setup = SetupFor(runtime, options);
+    if (const ReadResult* refusal = std::get_if<ReadResult>(&setup))
+        return std::vector<ReadResult>(inputs.size(), *refusal);
+    const int limit = std::max(0, options.TimeoutMs);
+    std::vector<std::vector<ReadingOutcome>> pages(inputs.size());
+    ReadOnWorkers(
+        {ModuleWorkerProgram(runtime.WorkDir), runtime.WorkDir}, inputs,
+        std::get<ReadingSetup>(setup), runtime.Modules,
+        detail::LanguageFile(runtime, options.Language), {std::max(1, jobs), limit, limit},
+        [&](std::size_t input, const ReadingOutcome& page) { pages[input].push_back(page); });
+    std::vector<ReadResult> results;
+    results.reserve(inputs.size());
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        results.push_back(ResultOf(pages[i], inputs[i].Path));
     return results;
 }
 
@@ -240,19 +228,22 @@ std::vector<ReadResult> Supervised(std::size_t count, const ReadOptions& options
 ReadResult ReadBarcodes(const ImageView& image, const ReadOptions& options) {
     if (const std::string problem = CheckView(image); !problem.empty())
         return Failure(kBadArgument, problem);
-    const auto read = [&] { return ReadPixelsInProcess(image, options); };
     if (options.Isolation == IsolationMode::Supervised)
-        return Supervised(1, options, 1, [&](std::size_t) { return read(); }).front();
-    return Guarded(read);
+        return Guarded([&] {
+            const ReadingInput input{{}, {}, GrayPixels{GrayOf(image), image.Width, image.Height}};
+            return Supervised({&input, 1}, options, 1).front();
+        });
+    return Guarded([&] { return ReadPixelsInProcess(image, options); });
 }
 
 ReadResult ReadBarcodes(const std::string& path, const ReadOptions& options) {
     if (path.empty())
         return Failure(kUnreadableFile, "no file name");
     if (options.Isolation == IsolationMode::Supervised)
-        return Supervised(1, options, 1,
-                          [&](std::size_t) { return ReadFileInProcess(path, options); })
-            .front();
+        return Guarded([&] {
+            const ReadingInput input{path, path, std::nullopt};
+            return Supervised({&input, 1}, options, 1).front();
+        });
     return Guarded([&] { return ReadFileInProcess(path, options); });
 }
 
@@ -260,8 +251,11 @@ std::vector<ReadResult> ReadFiles(const std::vector<std::string>& paths, const R
                                   int jobs) {
     if (jobs <= 0)
         jobs = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
-    return Supervised(paths.size(), options, jobs,
-                      [&](std::size_t index) { return ReadFileInProcess(paths[index], options); });
+    std::vector<ReadingInput> inputs;
+    inputs.reserve(paths.size());
+    for (const std::string& path : paths)
+        inputs.push_back({path, path, std::nullopt});
+    return Supervised(inputs, options, jobs);
 }
 
 } // namespace tavlin::api

@@ -50,8 +50,8 @@ const Runtime& TheRuntime() {
         KeyTable table;
         LoadSettings(SettingsFile(loaded->WorkDir), table, loaded->Config);
         loaded->Modules.Discover(loaded->WorkDir, loaded->Config.WorkDll);
-        loaded->EnglishTexts.ReadKeyFile(loaded->WorkDir + "/data/text.en");
-        loaded->RussianTexts.ReadKeyFile(loaded->WorkDir + "/data/text.ru");
+        loaded->EnglishTexts.ReadKeyFile(LanguageFile(*loaded, "en"));
+        loaded->RussianTexts.ReadKeyFile(LanguageFile(*loaded, "ru"));
         return loaded.release();
     }();
     return *runtime;
@@ -60,6 +60,11 @@ const Runtime& TheRuntime() {
 const KeyTable& LanguageTexts(const Runtime& runtime, const std::string& lang) {
     return ModuleLanguage(lang) == contract::kLanguageRussian ? runtime.RussianTexts
                                                               : runtime.EnglishTexts;
+}
+
+std::string LanguageFile(const Runtime& runtime, const std::string& lang) {
+    const bool russian = ModuleLanguage(lang) == contract::kLanguageRussian;
+    return runtime.WorkDir + (russian ? "/data/text.ru" : "/data/text.en");
 }
 
 int FindModule(const Runtime& runtime, const std::string& stem) {

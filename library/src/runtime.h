@@ -26,8 +26,9 @@ struct Runtime {
 // Loaded on the first call from whichever thread makes it; read-only afterwards.
 const Runtime& TheRuntime();
 
-// The language file of messages in lang ("ru..." Russian, else English).
+// The language file of messages in lang ("ru..." Russian, else English), and its path.
 const KeyTable& LanguageTexts(const Runtime& runtime, const std::string& lang);
+std::string LanguageFile(const Runtime& runtime, const std::string& lang);
 
 // Entry of the module by stem; empty stem: the active module. -1 when none loaded.
 int FindModule(const Runtime& runtime, const std::string& stem);

@@ -225,6 +225,9 @@ TEST(LibraryReading, SupervisedWorkersAndThreadsGiveTheInProcessResults) {
     ReadOptions isolated;
     isolated.Isolation = IsolationMode::Supervised;
     const ReadResult oneIsolated = ReadBarcodes(kSample, isolated);
+    const test_support::Raster raster = test_support::LoadRaster(kSample);
+    const std::vector<uint8_t> gray = Paint(raster, PixelFormat::Gray8, raster.width);
+    const ImageView view{gray.data(), raster.width, raster.height, 0, PixelFormat::Gray8};
 
     std::vector<ReadResult> threaded(paths.size());
     std::vector<std::thread> threads;
@@ -241,6 +244,7 @@ TEST(LibraryReading, SupervisedWorkersAndThreadsGiveTheInProcessResults) {
         ExpectSameBarcodes(threaded[i], inProcess[i]);
     }
     ExpectSameBarcodes(oneIsolated, inProcess[paths.size() - 2]);
+    ExpectSameBarcodes(ReadBarcodes(view, isolated), ReadBarcodes(view));
 }
 
 TEST(LibraryReading, CorpusLabelsMatch) {

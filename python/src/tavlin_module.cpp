@@ -6,6 +6,10 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
 #include "tavlin_api/tavlin.h"
 
 namespace py = pybind11;
@@ -17,10 +21,19 @@ const char* FormatName(BarcodeFormat format) {
     return format == BarcodeFormat::Aztec ? "Aztec" : "DataMatrix";
 }
 
-// effort: 1 try harder, -1 fast (one pass), 0 the default.
+// A supervised reading whose module crashed or overran the time limit: raised as
+// tavlin.ModuleError, which the interpreter survives.
+struct ModuleLost : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// effort: 1 try harder, -1 fast (one pass), 0 the default. timeoutMs: negative for a reading
+// in this process, else supervised with that limit (0: none).
 ReadOptions Options(int formats, int effort, int maxSymbols, const std::string& module,
-                    const std::string& language) {
+                    const std::string& language, int timeoutMs) {
     ReadOptions options;
+    options.Isolation = timeoutMs < 0 ? IsolationMode::InProcess : IsolationMode::Supervised;
+    options.TimeoutMs = std::max(0, timeoutMs);
     options.Formats = formats;
     options.TryHarder = effort > 0;
     options.Fast = effort < 0;
@@ -39,6 +52,9 @@ std::vector<Barcode> Answer(ReadResult result) {
         throw py::value_error(result.Message);
     case kUnreadableFile:
         throw py::value_error(result.Message);
+    case kCrashed:
+    case kTimedOut:
+        throw ModuleLost(result.Message + " (code " + std::to_string(result.Code) + ")");
     default:
         return std::move(result.Barcodes);
     }
@@ -46,7 +62,8 @@ std::vector<Barcode> Answer(ReadResult result) {
 
 std::vector<Barcode> ReadPixels(const py::array_t<uint8_t, py::array::forcecast>& array,
                                 int pixelFormat, int formats, int effort, int maxSymbols,
-                                const std::string& module, const std::string& language) {
+                                const std::string& module, const std::string& language,
+                                int timeoutMs) {
     // The caller passes a C-contiguous 2-D or 3-D uint8 array (checked in Python).
     const py::buffer_info info = array.request();
     ImageView view;
@@ -55,7 +72,7 @@ std::vector<Barcode> ReadPixels(const py::array_t<uint8_t, py::array::forcecast>
     view.Width = static_cast<int>(info.shape[1]);
     view.Stride = static_cast<int>(info.strides[0]);
     view.Format = static_cast<PixelFormat>(pixelFormat);
-    const ReadOptions options = Options(formats, effort, maxSymbols, module, language);
+    const ReadOptions options = Options(formats, effort, maxSymbols, module, language, timeoutMs);
     ReadResult result;
     {
         const py::gil_scoped_release released; // the array stays referenced by the caller
@@ -65,8 +82,9 @@ std::vector<Barcode> ReadPixels(const py::array_t<uint8_t, py::array::forcecast>
 }
 
 std::vector<Barcode> ReadFile(const std::string& path, int formats, int effort, int maxSymbols,
-                              const std::string& module, const std::string& language) {
-    const ReadOptions options = Options(formats, effort, maxSymbols, module, language);
+                              const std::string& module, const std::string& language,
+                              int timeoutMs) {
+    const ReadOptions options = Options(formats, effort, maxSymbols, module, language, timeoutMs);
     ReadResult result;
     {
         const py::gil_scoped_release released;
@@ -191,6 +209,7 @@ PYBIND11_MODULE(_tavlin, m) {
             return "Barcode(format=" + std::string(FormatName(b.Format)) +
                    ", text=" + py::repr(py::str(b.Text)).cast<std::string>() + ")";
         });
+    py::register_exception<ModuleLost>(m, "ModuleError", PyExc_RuntimeError);
     m.def("read_pixels", &ReadPixels);
     m.def("read_file", &ReadFile);
     m.def("write", &Write);

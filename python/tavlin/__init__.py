@@ -19,9 +19,9 @@ from typing import Iterable, List, Optional, Tuple, Union
 import numpy
 
 from . import _tavlin
-from ._tavlin import Barcode
+from ._tavlin import Barcode, ModuleError
 
-__all__ = ["Barcode", "read_barcodes", "write_barcode", "modules", "__version__"]
+__all__ = ["Barcode", "ModuleError", "read_barcodes", "write_barcode", "modules", "__version__"]
 __version__ = _tavlin.version()
 
 # Symbology and mode names are taken in any letter case.
@@ -108,7 +108,8 @@ def _as_pixels(image: object) -> tuple:
 def read_barcodes(image: Union[numpy.ndarray, "os.PathLike[str]", str, object], *,
                   formats: Union[None, str, Iterable[str]] = None, try_harder: bool = False,
                   fast: bool = False, max_symbols: int = 0, module: Optional[str] = None,
-                  language: str = "en") -> List[Barcode]:
+                  language: str = "en", supervised: bool = False,
+                  timeout: Optional[float] = 10.0) -> List[Barcode]:
     """Every symbol of a picture, in reading order (top to bottom, left to right).
 
     image: a uint8 numpy array (2-D gray, or 3-D with 3 RGB or 4 RGBA channels), a PIL image,
@@ -119,12 +120,18 @@ def read_barcodes(image: Union[numpy.ndarray, "os.PathLike[str]", str, object], 
     max_symbols: the first this many symbols in reading order; 0 reads every one.
     module: the module to read with (e.g. 'tessel'); None takes the settings' active one.
     language: 'en' or 'ru', of the messages of errors raised.
+    supervised: read in a worker process of its own, so that a module that crashes or never
+        returns costs only this call (ModuleError) and never the interpreter; slower by the
+        worker's start.
+    timeout: seconds a supervised reading may take (per page, and for the whole file); None or
+        0 for no limit.
 
     Returns a list of Barcode (empty when no symbol was found), every page of a multi-page
     TIFF in turn (Barcode.page); a photograph is read as its EXIF orientation shows it. Raises TypeError or ValueError
     for a picture that cannot be one, FileNotFoundError for a missing file, ValueError with the
     cause for a file that does not load (not a regular file, too large, damaged, an unknown
-    format) or an unknown module.
+    format) or an unknown module, ModuleError (a RuntimeError) when a supervised reading's
+    module crashed or overran the time limit.
     """
     bits = _format_bits(formats)
     if not isinstance(max_symbols, int) or max_symbols < 0:
@@ -133,6 +140,10 @@ def read_barcodes(image: Union[numpy.ndarray, "os.PathLike[str]", str, object], 
     if language not in ("en", "ru"):
         raise ValueError(f"unknown language {language!r}: 'en' or 'ru'")
     effort = 1 if try_harder else (-1 if fast else 0)
+    if timeout is not None and (not isinstance(timeout, (int, float)) or timeout < 0):
+        raise ValueError("timeout must be None or a number of seconds of at least 0")
+    # The native part takes milliseconds: negative reads in this process.
+    timeout_ms = -1 if not supervised else min(int((timeout or 0) * 1000), 2**31 - 1)
     if isinstance(image, (str, os.PathLike)):
         path = os.fsdecode(os.fspath(image))
         if os.path.isdir(path):
@@ -143,9 +154,10 @@ def read_barcodes(image: Union[numpy.ndarray, "os.PathLike[str]", str, object], 
         # is refused by the reader with its cause, as a ValueError.
         # The name's bytes as the system has them: names need not be UTF-8.
         return _tavlin.read_file(os.fsencode(path), bits, effort, max_symbols, module_name,
-                                 language)
+                                 language, timeout_ms)
     pixels, layout = _as_pixels(image)
-    return _tavlin.read_pixels(pixels, layout, bits, effort, max_symbols, module_name, language)
+    return _tavlin.read_pixels(pixels, layout, bits, effort, max_symbols, module_name, language,
+                               timeout_ms)
 
 
 def write_barcode(data: Union[str, bytes], *, format: str = "DataMatrix",

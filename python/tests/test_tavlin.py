@@ -6,8 +6,10 @@ import json
 import os
 import pathlib
 import re
+import shutil
 import struct
 import subprocess
+import sys
 import threading
 import zlib
 
@@ -296,3 +298,30 @@ def test_file_names_that_are_not_utf8_are_read(tmp_path):
     name = tmp_path / os.fsdecode(b"caf\xe9.png")
     name.write_bytes(SAMPLE.read_bytes())
     assert texts_of(tavlin.read_barcodes(name)) == ["Hello, tavlin!"]
+
+
+def test_a_supervised_reading_reads_alike_and_survives_a_crashing_module(tmp_path):
+    assert texts_of(tavlin.read_barcodes(SAMPLE, supervised=True)) == \
+        texts_of(tavlin.read_barcodes(SAMPLE))
+    # The faulting stand-in module dereferences null on a picture 8 pixels wide. The library
+    # takes its working folder once per process: the crash is tried in an interpreter of its
+    # own, which must live on to report the error.
+    modules = pathlib.Path(os.environ.get("TAVLIN_TEST_MODULE_DIR", "/nonexistent"))
+    (tmp_path / "dll").mkdir()
+    shutil.copy(modules / "faulty_module.so", tmp_path / "dll")
+    shutil.copytree(pathlib.Path(tavlin.__file__).parent / "data", tmp_path / "data")
+    script = (
+        "import numpy, tavlin\n"
+        "white = numpy.full((8, 8), 255, numpy.uint8)\n"
+        "for timeout in (10, None):\n"
+        "    try:\n"
+        "        tavlin.read_barcodes(white, module='faulty_module', supervised=True,\n"
+        "                             timeout=timeout)\n"
+        "    except tavlin.ModuleError as error:\n"
+        "        print(error)\n"
+        "print('alive')\n")
+    run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                         env=dict(os.environ, TAVLIN_WORKDIR=str(tmp_path)), check=False)
+    assert run.returncode == 0, run.stderr
+    assert run.stdout.splitlines() == ["The module failed unexpectedly (code -10)"] * 2 + \
+        ["alive"]

@@ -27,8 +27,9 @@ const char* const kTextKeys[] = {
     "F31F", "H4", "MES22", "DIALOG1_11",
     // Why a picture file gives no picture.
     "MES23", "MES24", "MES25", "MES26", "MES27", "MES28", "MES29", "MES30", "MES31", "MES32",
-    // A reading that overran the time limit or was cancelled, and the work under way.
-    "MES33", "MES34", "MES35"};
+    // A reading that overran the time limit or was cancelled, and the work under way; the
+    // reading lost to the time limit as the command line and the library tell it.
+    "MES33", "MES34", "MES35", "MES36"};
 
 std::string DataFile(const char* name) {
     return std::string(TAVLIN_SOURCE_DIR) + "/data/" + name;
@@ -37,11 +38,11 @@ std::string DataFile(const char* name) {
 } // namespace
 
 TEST(LanguageFiles, BothLanguagesHoldEveryKey) {
-    static_assert(std::size(kTextKeys) == 89);
+    static_assert(std::size(kTextKeys) == 90);
     for (const char* file : {"text.en", "text.ru"}) {
         KeyTable table;
         ASSERT_EQ(table.ReadKeyFile(DataFile(file)), 0) << file;
-        EXPECT_EQ(table.LineCount(), 89) << file;
+        EXPECT_EQ(table.LineCount(), static_cast<int>(std::size(kTextKeys))) << file;
         for (const char* key : kTextKeys)
             EXPECT_FALSE(table.GetText(key).empty()) << file << " " << key;
     }

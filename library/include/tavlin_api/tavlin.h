@@ -3,11 +3,10 @@
 //
 // The library loads the symbology modules of its working folder once, on the first call, and
 // is safe to call from several threads at once. By default a module reads in the calling
-// process (fastest); with IsolationMode::Supervised the reading runs in a supervised worker
-// process, so that a module that faults or hangs costs only that call (result kCrashed or
-// kTimedOut) — at the price of a fork per call. Fork only from a process whose other threads
-// hold no lock the worker could need (the usual case for a program that reads from one
-// thread; see ReadFiles for many files at once).
+// process (fastest); with IsolationMode::Supervised the reading runs in a worker process
+// (tavlin-worker, started afresh for the call and safe from any thread), so that a module that
+// faults or hangs costs only that call (result kCrashed or kTimedOut) — at the price of
+// starting the worker and its modules per call (see ReadFiles for many files at once).
 //
 //     tavlin::api::ReadOptions options;            // every symbology, the settings' module
 //     const auto result = tavlin::api::ReadBarcodes("label.png", options);
@@ -70,7 +69,7 @@ struct ReadOptions {
     int MaxSymbols = 0; // 0: every symbol found
     std::string Module; // module file stem ("tessel"); empty: the settings' active module
     IsolationMode Isolation = IsolationMode::InProcess;
-    int TimeoutMs = 10000;       // Supervised only; 0: no limit
+    int TimeoutMs = 10000;       // Supervised only, of each page and of the file; 0: no limit
     std::string Language = "en"; // of ReadResult::Message: "en" or "ru"
 };
 

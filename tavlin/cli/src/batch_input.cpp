@@ -113,8 +113,9 @@ std::optional<std::string> StdinPicture::Store(std::string& cause) {
         return std::nullopt;
     if (!CopyStandardInput(fd_, cause))
         return std::nullopt;
-    // Opened anew by this name, in this process and in the workers forked from it.
-    path_ = "/proc/self/fd/" + std::to_string(fd_);
+    // Opened anew by this name, in this process and in its worker processes (which hold no
+    // copy of the descriptor, hence this process's id rather than "self").
+    path_ = "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(fd_);
     return path_;
 }
 

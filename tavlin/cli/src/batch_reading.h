@@ -1,21 +1,26 @@
 // SPDX-License-Identifier: Apache-2.0
-// Reading a list of files under the core's supervisor, handing the outcomes over in the order
-// of the list.
+// Reading a list of files on the isolation runner's workers, handing the outcomes over in the
+// order of the list.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "tavlin/reading_pipeline.h"
+#include "tavlin/reading_task.h"
 #include "tavlin/signal_guard.h"
-#include "tavlin/supervisor.h"
 
 namespace tavlin::cli {
 
 struct BatchFile {
     std::string Path;  // what is opened
     std::string Shown; // the name outcomes carry ("-" for standard input)
+};
+
+// Where the workers come from and the language file whose texts the outcomes carry.
+struct BatchWorkers {
+    ModuleWorker Worker;
+    std::string TextsFile;
 };
 
 // Called in the calling process, once per page of each file, in list order, as soon as the
@@ -26,14 +31,14 @@ using OutcomeSink = std::function<void(const ReadingOutcome& outcome)>;
 // reported (a page lost to a crash or the time limit, reported just before the process ends).
 using LastWordsFor = std::function<LastWords(const ReadingOutcome& lost)>;
 
-// Reads the files on options.Jobs supervised workers forked from this process (which must
-// have a single thread), each calling the modules directly through reader. A file whose
-// worker died is reported with -10 and setup.FaultText, one that overran options.TimeoutMs
-// with kTimedOutResult and setup.TimedOutText; the pages read before either stay reported.
-// A single file is read in this process under a signal guard instead, which reports a lost
-// page alike (through lastWords) and then ends the process.
+// Reads the files on options.Jobs worker processes, each through the reading pipeline with
+// setup. A page whose worker died is reported with -10 and setup.FaultText, one that overran
+// options.TimeoutMs with kTimedOutResult and setup.TimedOutText, each with the module in hand;
+// the pages read before either stay reported. A single file is read in this process through
+// reader under a signal guard instead, which reports a lost page alike (through lastWords) and
+// then ends the process.
 void ReadFiles(const std::vector<BatchFile>& files, ReadingPipeline& reader,
-               const ReadingSetup& setup, const SupervisorOptions& options, const OutcomeSink& sink,
-               const LastWordsFor& lastWords);
+               const ReadingSetup& setup, const BatchWorkers& workers, const RunnerOptions& options,
+               const OutcomeSink& sink, const LastWordsFor& lastWords);
 
 } // namespace tavlin::cli

@@ -25,7 +25,8 @@ ProgramContext LoadContext(const std::optional<std::string>& workDir,
     KeyTable settingsTable;
     LoadSettings(SettingsFile(context.WorkDir), settingsTable, context.Config);
     context.Config.Lang = MessageLanguage(lang, context.Config.Lang);
-    context.Texts.ReadKeyFile(context.WorkDir + "/data/text." + context.Config.Lang);
+    context.TextsFile = context.WorkDir + "/data/text." + context.Config.Lang;
+    context.Texts.ReadKeyFile(context.TextsFile);
     return context;
 }
 

@@ -14,10 +14,11 @@
 namespace tavlin::cli {
 
 struct ProgramContext {
-    std::string WorkDir; // no trailing '/'
-    Settings Config;     // data/config.dat, or the defaults when it cannot be read; its Lang
-                         // is the language of the messages (see LoadContext)
-    KeyTable Texts;      // data/text.<Lang>
+    std::string WorkDir;   // no trailing '/'
+    Settings Config;       // data/config.dat, or the defaults when it cannot be read; its Lang
+                           // is the language of the messages (see LoadContext)
+    KeyTable Texts;        // read from TextsFile
+    std::string TextsFile; // data/text.<Lang>
 
     // A text of the language file as UTF-8; fallback when the file lacks the key.
     std::string Text(const char* key, const char* fallback) const;

@@ -111,9 +111,9 @@ int RunReadingCommand(const CommandLine& line) {
     }
     const ProgramContext context = LoadContext(line.WorkDir, line.Lang);
     ReadingSetup setup = MakeSetup(context, line);
-    // The modules chosen are loaded here, once, and the workers forked later share them; the
-    // others of "all" are loaded by a worker when a picture needs them. The process ends soon
-    // after the table, which leaves unloading to the system.
+    // The modules chosen are loaded here, once: a lone file is read in this process, and the
+    // choice needs the active module's exports. Workers load each module when a picture first
+    // needs it. The process ends soon after the table, which leaves unloading to the system.
     ModuleTable modules;
     modules.KeepLoadedAtExit();
     modules.List(context.WorkDir, context.Config.WorkDll);
@@ -149,7 +149,8 @@ int RunReadingCommand(const CommandLine& line) {
         words.Status = StatusAfter(status, lost);
         return words;
     };
-    ReadFiles(*files, reader, setup,
+    const BatchWorkers workers{{ModuleWorkerProgram(), context.WorkDir}, context.TextsFile};
+    ReadFiles(*files, reader, setup, workers,
               {JobCount(given, files->size()), given.TimeoutMs, given.FileTimeoutMs}, print,
               lastWords);
     return status;

@@ -8,7 +8,7 @@
 namespace tavlin {
 
 void PrepareWorkerProcess(pid_t parent) {
-    // The death signal is set after the fork: a parent that died in between is seen by the
+    // The death signal is set after the start: a parent that died in between is seen by the
     // check that follows, since the child then has another parent.
     if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
         _exit(1);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "tavlin/work_dir.h"
 
@@ -38,10 +39,15 @@ AllSymbolsReport FromTaskReport(const TaskReport& report) {
 
 } // namespace
 
-std::string ModuleWorkerProgram() {
-    const std::filesystem::path beside = std::filesystem::path(ExecutableDir()) / kWorkerName;
-    if (access(beside.c_str(), X_OK) == 0)
-        return beside.string();
+std::string ModuleWorkerProgram(const std::string& workDir) {
+    std::vector<std::filesystem::path> folders;
+    if (!workDir.empty())
+        folders = {workDir, InstalledProgramsDir(workDir)};
+    folders.emplace_back(ExecutableDir());
+    for (const std::filesystem::path& folder : folders)
+        if (const std::filesystem::path worker = folder / kWorkerName;
+            access(worker.c_str(), X_OK) == 0)
+            return worker.string();
     // Tests and benchmarks run from other folders of the build.
     return TAVLIN_BUILD_WORKER;
 }

@@ -47,6 +47,7 @@ struct Worker {
     Clock::time_point TaskDeadline{}; // when the whole task overruns its limit
     Clock::time_point PieceStart{};   // when the task started or last sent a frame
     std::vector<std::string> Frames;
+    std::string Note;
 };
 
 Clock::time_point DeadlineFromNow(int milliseconds) {
@@ -95,11 +96,7 @@ class Pool {
     bool IsCancelled() const { return cancel_ != nullptr && cancel_->Cancelled(); }
 
     bool Start(Worker& worker) {
-        std::vector<int> others;
-        for (const Worker& other : workers_)
-            if (other.Process.Fd >= 0)
-                others.push_back(other.Process.Fd);
-        const std::optional<WorkerProcess> started = start_(others);
+        const std::optional<WorkerProcess> started = start_();
         if (!started)
             return false;
         worker.Process = *started;
@@ -129,6 +126,7 @@ class Pool {
     void Assign(Worker& worker) {
         worker.Busy = false;
         worker.Frames.clear();
+        worker.Note.clear();
         if (worker.Process.Fd < 0 || next_ >= requests_.size())
             return;
         if (!wire::SendMessage(worker.Process.Fd, wire::kRequest, requests_[next_])) {
@@ -150,7 +148,8 @@ class Pool {
     // worker takes the next task.
     void Lose(Worker& worker, TaskEnd end) {
         const std::chrono::duration<double, std::milli> piece = Clock::now() - worker.PieceStart;
-        slots_[worker.Index] = TaskReport{std::move(worker.Frames), end, piece.count()};
+        slots_[worker.Index] =
+            TaskReport{std::move(worker.Frames), end, std::move(worker.Note), piece.count()};
         worker.Busy = false;
         Kill(worker);
         if (end != TaskEnd::Cancelled && next_ < requests_.size() && Start(worker))
@@ -163,9 +162,12 @@ class Pool {
             Lose(worker, TaskEnd::Crashed);
         } else if (message->Kind == wire::kFrame) {
             worker.Frames.push_back(std::move(message->Payload));
+            worker.Note.clear();
             Arm(worker);
+        } else if (message->Kind == wire::kNote) {
+            worker.Note = std::move(message->Payload);
         } else {
-            slots_[worker.Index] = TaskReport{std::move(worker.Frames), TaskEnd::Finished, 0};
+            slots_[worker.Index] = TaskReport{std::move(worker.Frames), TaskEnd::Finished, {}, 0};
             Assign(worker);
         }
     }
@@ -216,7 +218,7 @@ class Pool {
         if (std::any_of(workers_.begin(), workers_.end(), [](const Worker& w) { return w.Busy; }))
             return;
         for (; next_ < requests_.size(); ++next_)
-            slots_[next_] = TaskReport{{}, TaskEnd::Crashed};
+            slots_[next_] = TaskReport{{}, TaskEnd::Crashed, {}, 0};
     }
 
     void CancelTheRest() {
@@ -224,7 +226,7 @@ class Pool {
             if (worker.Busy)
                 Lose(worker, TaskEnd::Cancelled);
         for (; next_ < requests_.size(); ++next_)
-            slots_[next_] = TaskReport{{}, TaskEnd::Cancelled};
+            slots_[next_] = TaskReport{{}, TaskEnd::Cancelled, {}, 0};
     }
 
     void Emit() {

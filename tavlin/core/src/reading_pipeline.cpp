@@ -35,12 +35,12 @@ void UseLanguageTexts(ReadingSetup& setup, const KeyTable& texts) {
     setup.FaultText = text("MES6", setup.FaultText);
     setup.TooLargeText = text("MES12", setup.TooLargeText);
     setup.LoadFailedText = text("MES2", setup.LoadFailedText);
+    setup.TimedOutText = text("MES36", setup.TimedOutText);
+    setup.CancelledText = text("MES34", setup.CancelledText);
     setup.Texts = [texts](const char* key, const char* english) {
         const std::string value = texts.GetText(key);
         return value.empty() ? std::string(english) : Cp1251ToUtf8(value);
     };
-    // The language files hold the desktop program's texts only; the time limit is the
-    // batch's, and its message stays the default one.
 }
 
 void ReadingPipeline::Read(const std::string& path, const std::string& shownName,

@@ -27,8 +27,12 @@ std::string InstalledWorkDir(const std::string& executableDir) {
     return executableDir + "/" + TAVLIN_INSTALLED_WORKDIR;
 }
 
+std::string InstalledProgramsDir(const std::string& workDir) {
+    return workDir + "/" + TAVLIN_INSTALLED_BINDIR_FROM_WORKDIR;
+}
+
 bool IsInstalledWorkDir(const std::string& workDir) {
-    const std::string programs = workDir + "/" + TAVLIN_INSTALLED_BINDIR_FROM_WORKDIR;
+    const std::string programs = InstalledProgramsDir(workDir);
     return access((programs + "/tavlin-cli").c_str(), X_OK) == 0 ||
            access((programs + "/tavlin").c_str(), X_OK) == 0;
 }

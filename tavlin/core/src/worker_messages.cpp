@@ -42,7 +42,7 @@ bool ReceiveAll(int fd, char* data, std::size_t size) {
 }
 
 bool KnownKind(char kind) {
-    return kind == kRequest || kind == kFrame || kind == kEnd;
+    return kind == kRequest || kind == kFrame || kind == kNote || kind == kEnd;
 }
 
 } // namespace

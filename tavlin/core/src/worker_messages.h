@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // The messages between the isolation runner and its workers over a stream socket: a kind byte,
 // a 64-bit length and that many bytes. The runner sends requests; a worker answers each with
-// its frames and an end marker. Both ends are built from the same sources, so lengths go in
-// the machine's own byte order.
+// its frames (and notes of what it is on) and an end marker. Both ends are built from the same
+// sources, so lengths go in the machine's own byte order.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +13,7 @@ namespace tavlin::worker_messages {
 
 inline constexpr char kRequest = 'R';
 inline constexpr char kFrame = 'F';
+inline constexpr char kNote = 'N';
 inline constexpr char kEnd = 'E';
 
 struct Message {

@@ -5,10 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <string>
 
-#include "tavlin/child_process.h"
 #include "tavlin/isolation_runner.h"
 #include "worker_messages.h"
 
@@ -67,8 +65,8 @@ pid_t Spawn(const std::string& path, const std::vector<std::string>& arguments, 
 
 WorkerStarter SpawnedWorkers(std::string path, std::vector<std::string> arguments) {
     arguments.push_back(std::to_string(getpid()));
-    return [path = std::move(path), arguments = std::move(arguments)](
-               std::span<const int>) -> std::optional<WorkerProcess> {
+    return [path = std::move(path),
+            arguments = std::move(arguments)]() -> std::optional<WorkerProcess> {
         // The other workers' sockets are close-on-exec: a spawned worker never holds them.
         const std::optional<SocketPair> sockets = MakeSockets();
         if (!sockets)
@@ -83,40 +81,18 @@ WorkerStarter SpawnedWorkers(std::string path, std::vector<std::string> argument
     };
 }
 
-WorkerStarter ForkedWorkers(TaskHandler handler) {
-    return [handler = std::move(handler)](
-               std::span<const int> otherSockets) -> std::optional<WorkerProcess> {
-        const std::optional<SocketPair> sockets = MakeSockets();
-        if (!sockets)
-            return std::nullopt;
-        std::fflush(nullptr); // nothing buffered may be written twice
-        const pid_t parent = getpid();
-        const pid_t pid = fork();
-        if (pid < 0) {
-            CloseBoth(*sockets);
-            return std::nullopt;
-        }
-        if (pid == 0) {
-            PrepareWorkerProcess(parent);
-            close(sockets->Runner);
-            for (const int other : otherSockets)
-                close(other);
-            ServeTasks(sockets->Worker, handler);
-        }
-        close(sockets->Worker);
-        return WorkerProcess{pid, sockets->Runner};
-    };
-}
-
 void ServeTasks(int fd, const TaskHandler& handler) {
     for (;;) {
         const std::optional<wire::Message> request = wire::ReceiveMessage(fd);
         if (!request || request->Kind != wire::kRequest)
             _exit(0);
         bool listening = true;
-        const FrameSender send = [&](const std::string& frame) {
-            listening = listening && wire::SendMessage(fd, wire::kFrame, frame);
+        const auto channel = [&](char kind) {
+            return [&listening, fd, kind](const std::string& bytes) {
+                listening = listening && wire::SendMessage(fd, kind, bytes);
+            };
         };
+        const FrameSender send(channel(wire::kFrame), channel(wire::kNote));
         try {
             handler(request->Payload, send);
         } catch (...) {

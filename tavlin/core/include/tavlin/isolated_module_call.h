@@ -16,8 +16,11 @@ struct ModuleWorker {
     std::string WorkDir;
 };
 
-// The worker program: tavlin-worker beside the running program, else the build's own.
-std::string ModuleWorkerProgram();
+// The worker program: tavlin-worker beside the running program, else the build's own. A
+// caller that is no program of ours (the library, in whatever program loaded it) names its
+// working folder, and the worker beside that folder's modules (the build tree) or among the
+// installed programs comes first.
+std::string ModuleWorkerProgram(const std::string& workDir = {});
 
 // Runs the task on a fresh worker. A worker that dies gives kEscapedError, one that overruns
 // timeoutMs (0: no limit) kTimedOutResult, a cancel kCancelledResult.

@@ -41,13 +41,32 @@ enum class TaskEnd {
 struct TaskReport {
     std::vector<std::string> Frames; // what the task sent, in order (even when it then died)
     TaskEnd End = TaskEnd::Finished;
+    // The task's last note, unless a frame came after it: what the task was on when it ended.
+    std::string Note;
     double LastPieceMs = 0; // from the task's start or its last frame to its end: the time the
                             // piece a lost worker was on took (the limit, when it timed out)
 };
 
-// Sends one frame from a worker to the runner. Each frame restarts the task's time limit, so
-// a long task that reports piece by piece (the pages of a document) is limited per piece.
-using FrameSender = std::function<void(const std::string& frame)>;
+// How a task in a worker answers the runner. Each frame restarts the task's time limit, so a
+// long task that reports piece by piece (the pages of a document) is limited per piece. A note
+// says what the task is on (the module it calls) should the worker be lost before its next
+// frame; it restarts no clock.
+class FrameSender {
+  public:
+    using Channel = std::function<void(const std::string& bytes)>;
+    FrameSender(Channel frame, Channel note = {})
+        : frame_(std::move(frame)), note_(std::move(note)) {}
+
+    void operator()(const std::string& frame) const { frame_(frame); }
+    void Note(const std::string& note) const {
+        if (note_)
+            note_(note);
+    }
+
+  private:
+    Channel frame_;
+    Channel note_;
+};
 // Runs in a worker: answers one request through send.
 using TaskHandler = std::function<void(const std::string& request, const FrameSender& send)>;
 // Runs in the calling process, once per task, in task order, as soon as that task and all
@@ -61,11 +80,9 @@ struct WorkerProcess {
     int Fd = -1;
 };
 
-// Starts one worker; nothing when it cannot. otherSockets are the runner's ends of the
-// sockets of the workers already running, which a new worker must not hold on to (a worker
-// holding a sibling's socket would keep that sibling from seeing its input end).
-using WorkerStarter =
-    std::function<std::optional<WorkerProcess>(std::span<const int> otherSockets)>;
+// Starts one worker; nothing when it cannot. A worker must hold no other worker's socket (a
+// sibling's socket kept open would keep that sibling from seeing its input end).
+using WorkerStarter = std::function<std::optional<WorkerProcess>()>;
 
 // Ends a run from another thread: the runner watches it beside its workers, so that a cancel
 // kills the workers at once rather than when their task ends.
@@ -102,11 +119,6 @@ inline constexpr int kWorkerSocketFd = 3;
 // kWorkerSocketFd. It is to call PrepareWorkerProcess and then ServeTasks. The death signal it
 // sets belongs to the thread that started it: workers end with that thread.
 WorkerStarter SpawnedWorkers(std::string path, std::vector<std::string> arguments);
-
-// Workers forked from the calling process, running handler with whatever the caller set up
-// (loaded modules, settings). The caller must have a single thread, so that no lock is held
-// across the fork.
-WorkerStarter ForkedWorkers(TaskHandler handler);
 
 // A worker's loop: each request on fd is answered by handler's frames and an end marker, until
 // the input ends or the runner stops listening. Whatever escapes handler ends the worker, which

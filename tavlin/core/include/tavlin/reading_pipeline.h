@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // The reading pipeline: one picture file (every page of it) through the chosen modules, as the
 // desktop program's Recognize or Decode command does, trying further preparations when asked
-// to. The modules are called directly: the caller runs it inside a supervised worker
-// (tavlin/supervisor.h) or under a signal guard.
+// to. The modules are called directly: the caller runs it inside a worker of the isolation
+// runner (tavlin/reading_task.h) or under a signal guard.
 #pragma once
 
 #include <array>
@@ -47,6 +47,7 @@ struct ReadingSetup {
     std::string TooLargeText = "The picture is larger than the settings allow";
     std::string LoadFailedText = "The picture cannot be loaded";
     std::string TimedOutText = "The reading took longer than the time limit";
+    std::string CancelledText = "The reading was cancelled";
     // The language file's texts by key, for the causes of pictures that do not load.
     TextLookup Texts = EnglishText;
 };

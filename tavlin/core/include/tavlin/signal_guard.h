@@ -3,9 +3,10 @@
 // should the work die of a fatal signal (a module's crash or abort) or overrun a time limit,
 // the process still ends with the report it would have printed for a lost worker.
 //
-// A worker process costs a fork and the page faults of everything both processes then touch
-// (a third of the CPU of reading one small picture). A run with a single file has no other
-// file to go on with, so it can read in its own process and only needs its last words ready.
+// A worker process costs its start, loading the modules again and the page faults of
+// everything it touches (a third of the CPU of reading one small picture or more). A run with a
+// single file has no other file to go on with, so it can read in its own process and only needs its
+// last words ready.
 #pragma once
 
 #include <signal.h>

@@ -13,6 +13,9 @@ std::string ExecutableDir();
 // library folder's tavlin/, e.g. ../lib/x86_64-linux-gnu/tavlin) from executableDir.
 std::string InstalledWorkDir(const std::string& executableDir);
 
+// Where the installed programs are, as seen from an installed working folder.
+std::string InstalledProgramsDir(const std::string& workDir);
+
 // True when workDir is an installation's working folder, which belongs to the package even
 // where the user (root) may write it: an installed program stands where the install rules put
 // it, as seen from workDir.
