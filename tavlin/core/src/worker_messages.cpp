@@ -15,30 +15,30 @@ namespace {
 constexpr std::uint64_t kLargestMessage = std::uint64_t{1} << 32;
 constexpr std::size_t kHeaderSize = 1 + sizeof(std::uint64_t);
 
-bool SendAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t sent = send(fd, data, size, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
+// Calls transfer(offset, count) until size bytes are through, as send and read may move fewer
+// at a time; false once the other end is gone.
+template <class Transfer> bool TransferAll(std::size_t size, const Transfer& transfer) {
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t moved = transfer(done, size - done);
+        if (moved < 0 && errno == EINTR)
             continue;
-        if (sent <= 0)
+        if (moved <= 0)
             return false;
-        data += sent;
-        size -= static_cast<std::size_t>(sent);
+        done += static_cast<std::size_t>(moved);
     }
     return true;
 }
 
+bool SendAll(int fd, const char* data, std::size_t size) {
+    return TransferAll(size, [&](std::size_t offset, std::size_t count) {
+        return send(fd, data + offset, count, MSG_NOSIGNAL);
+    });
+}
+
 bool ReceiveAll(int fd, char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t got = read(fd, data, size);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        data += got;
-        size -= static_cast<std::size_t>(got);
-    }
-    return true;
+    return TransferAll(size, [&](std::size_t offset, std::size_t count) {
+        return read(fd, data + offset, count);
+    });
 }
 
 bool KnownKind(char kind) {
