@@ -6,6 +6,8 @@
 #include <cmath>
 #include <utility>
 
+#include "ascent_lattice.h"
+
 namespace tessel {
 namespace {
 
@@ -152,13 +154,15 @@ void SharpenWithin(AZ_VIEW& view, int inner, int radius, double reach) {
                                          {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
     for (const double share : {0.25, 0.12}) {
         const double step = share * module;
+        ASCENT_LATTICE lattice;
         for (int pass = 0; pass < 4; ++pass) {
             bool moved = false;
             for (size_t k = 0; k < 4; ++k)
                 for (const auto& move : kMoves) {
                     std::array<POINT, 4> trial = best;
                     trial[k] = trial[k] + POINT{step * move[0], step * move[1]};
-                    if (Distance(trial[k], start[k]) > reach * module)
+                    if (Distance(trial[k], start[k]) > reach * module ||
+                        !lattice.Untried(k, move[0], move[1]))
                         continue;
                     const auto map = HOMOGRAPHY::CentredSquareToQuad(e, trial);
                     if (!map)
@@ -168,6 +172,7 @@ void SharpenWithin(AZ_VIEW& view, int inner, int radius, double reach) {
                     if (const double score = Sharpness(tried, inner, radius); score > bestScore) {
                         bestScore = score;
                         best = trial;
+                        lattice.Accept();
                         moved = true;
                     }
                 }

@@ -7,6 +7,7 @@
 #include <set>
 #include <utility>
 
+#include "ascent_lattice.h"
 #include "ecc200.h"
 
 namespace tessel {
@@ -114,19 +115,12 @@ GRID_OUTLINE FitOutlineToModules(const GRAY_VIEW& picture, const GRID_OUTLINE& o
     constexpr double kReach = 0.75;
     static constexpr int kMoves[8][2] = {{1, 0}, {-1, 0}, {0, 1},  {0, -1},
                                          {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
-    // Each corner's x and y offset in steps.
-    using STEP_OFFSETS = std::array<int, 8>;
     // Coordinate ascent, corner by corner, on a shrinking step: the fixed patterns' contrast
     // is smooth in the corners within a module of the truth.
     constexpr double kCoarsest = 0.25;
     for (const double share : {kCoarsest, 0.12, 0.06}) {
         const double step = share * module;
-        // On one step's lattice a trial is the corners' whole-step offsets from where the step
-        // began. An outline scored before never beats the best (which is the best of all
-        // scored), so stepping back to one is not worth mapping every module again; a fifth
-        // of all trials are such returns.
-        STEP_OFFSETS at{};
-        std::set<STEP_OFFSETS> scored{at};
+        ASCENT_LATTICE lattice;
         for (int pass = 0; pass < 4; ++pass) {
             bool moved = false;
             for (int k = 0; k < 4; ++k) {
@@ -136,15 +130,12 @@ GRID_OUTLINE FitOutlineToModules(const GRAY_VIEW& picture, const GRID_OUTLINE& o
                     corner = corner + POINT{step * move[0], step * move[1]};
                     if (Distance(corner, outline.Corners[static_cast<size_t>(k)]) > kReach * module)
                         continue;
-                    STEP_OFFSETS offsets = at;
-                    offsets[2 * static_cast<size_t>(k)] += move[0];
-                    offsets[2 * static_cast<size_t>(k) + 1] += move[1];
-                    if (!scored.insert(offsets).second)
+                    if (!lattice.Untried(static_cast<size_t>(k), move[0], move[1]))
                         continue;
                     if (const double s = score(trial); s > bestScore) {
                         bestScore = s;
                         best = trial;
-                        at = offsets;
+                        lattice.Accept();
                         moved = true;
                     }
                 }

@@ -16,14 +16,6 @@ std::optional<GRID_SAMPLER> GRID_SAMPLER::Make(const GRID_OUTLINE& outline) {
     return sampler;
 }
 
-POINT GRID_SAMPLER::Centre(int row, int column) const {
-    return Inside(row, column, 0.5, 0.5);
-}
-
-POINT GRID_SAMPLER::Inside(int row, int column, double u, double v) const {
-    return transform.Map({(column + u) / columns, (row + v) / rows});
-}
-
 HOMOGRAPHY::LOCAL GRID_SAMPLER::Around(int row, int column) const {
     HOMOGRAPHY::LOCAL local = transform.Local({(column + 0.5) / columns, (row + 0.5) / rows});
     local.AlongU = (1.0 / columns) * local.AlongU;

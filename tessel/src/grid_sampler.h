@@ -24,9 +24,13 @@ struct GRID_OUTLINE {
 class GRID_SAMPLER {
   public:
     static std::optional<GRID_SAMPLER> Make(const GRID_OUTLINE& outline);
-    POINT Centre(int row, int column) const;
+    // Inline, with Inside: the border scores map every module of the symbol's sides for each
+    // size tried.
+    POINT Centre(int row, int column) const { return Inside(row, column, 0.5, 0.5); }
     // A point inside module (row, column), u and v from 0 to 1 across it.
-    POINT Inside(int row, int column, double u, double v) const;
+    POINT Inside(int row, int column, double u, double v) const {
+        return transform.Map({(column + u) / columns, (row + v) / rows});
+    }
     // The centre of module (row, column) and the picture's steps across one module.
     HOMOGRAPHY::LOCAL Around(int row, int column) const;
     // The map of the unit square (the grid's columns along u, its rows along v).
