@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "ecc200.h"
 #include "lisomat.h"
 #include "module_contract.h"
+#include "symbol_facts.h"
 
 namespace orlath {
 

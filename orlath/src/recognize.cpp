@@ -5,7 +5,6 @@
 #include <cstring>
 #include <iterator>
 
-#include "ecc200.h"
 #include "module_contract.h"
 #include "module_support.h"
 #include "recognition.h"

@@ -2,7 +2,6 @@
 #include "aztec_finder.h"
 
 #include <algorithm>
-#include <string>
 
 #include "az_refine.h"
 #include "az_ring.h"

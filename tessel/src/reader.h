@@ -8,7 +8,6 @@
 
 #include <array>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "binarise.h"
