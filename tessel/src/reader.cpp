@@ -7,6 +7,7 @@
 
 #include "aztec_finder.h"
 #include "dm_finder.h"
+#include "join_dots.h"
 
 namespace tessel {
 namespace {
@@ -83,6 +84,7 @@ struct BINARISATION {
     Polarity Side;
     bool Local;
     int BlockSize;
+    int JoinRadius = 0; // gaps between dots closed up to twice this many pixels; 0: none
 };
 
 // One pass: each binarisation in turn through every finder, stopping at the first that
@@ -110,8 +112,10 @@ void ReadPass(const GRAY_VIEW& picture, const GRAY_VIEW& working, int scale,
         blocks.BlockSize = b.BlockSize;
         if (!b.Local && !globalThreshold)
             globalThreshold = GlobalThreshold(working);
-        const BIT_MATRIX bits = b.Local ? BinariseLocal(working, blocks, b.Side)
-                                        : BinariseAt(working, *globalThreshold, b.Side);
+        BIT_MATRIX bits = b.Local ? BinariseLocal(working, blocks, b.Side)
+                                  : BinariseAt(working, *globalThreshold, b.Side);
+        if (b.JoinRadius > 0)
+            bits = JoinDots(bits, b.JoinRadius);
         int seen = 0;
         const FINDER_INPUT input{picture, working, bits, scale, harder, &outcome.Undecoded, &seen};
         for (const FINDER_ENTRY& finder : kFinders)
@@ -126,6 +130,11 @@ void ReadPass(const GRAY_VIEW& picture, const GRAY_VIEW& working, int scale,
             break;
     }
 }
+
+// Gaps between dots closed up to twice this many pixels: the gaps of dots printed at up to
+// about a dozen pixels a module, while a light module of small ones may close as well (the
+// finder then sees the whole symbol as one region, whose outline serves it as well).
+constexpr int kDotGapRadius = 3;
 
 // Where position i of a doubled axis of size pixels takes its level from: the source pixels
 // either side of (i + 0.5) / 2 and the far one's weight in quarters, as bilinear interpolation
@@ -175,6 +184,21 @@ GRAY_IMAGE Enlarge(const GRAY_VIEW& picture) {
         }
     }
     return out;
+}
+
+// Dot-printed symbols show no solid finder leg to any binarisation; their dots joined, they
+// do. The last resort of small pictures only (a label's crop, a close-up of a marked part):
+// on a large picture the passes would cost every picture without a symbol.
+void ReadDotPrinted(const GRAY_VIEW& picture, const GRAY_VIEW& working, int scale, int block,
+                    const READ_OPTIONS& options, READ_OUTCOME& outcome) {
+    std::vector<BINARISATION> joined;
+    for (const Polarity polarity : {Polarity::DarkOnLight, Polarity::LightOnDark}) {
+        joined.push_back({polarity, true, block, kDotGapRadius});
+        // A blurred dot is thinner to a local threshold than to the global one.
+        joined.push_back({polarity, false, 0, kDotGapRadius});
+    }
+    int candidates = 0;
+    ReadPass(picture, working, scale, joined, options, outcome, candidates);
 }
 
 // Pictures up to this many pixels are read enlarged when nothing else reads a symbol found.
@@ -231,6 +255,9 @@ READ_OUTCOME ReadSymbols(const GRAY_VIEW& picture, const READ_OPTIONS& options) 
             found.push_back(std::move(s));
         }
     }
+    if (!fast && found.empty() &&
+        working.Width * static_cast<double>(working.Height) <= kSmallPixels)
+        ReadDotPrinted(picture, working, scale, block, options, outcome);
     DropRepeats(found);
     SortReadingOrder(found);
     if (options.MaxSymbols > 0 && static_cast<int>(found.size()) > options.MaxSymbols)

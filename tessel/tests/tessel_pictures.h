@@ -159,6 +159,7 @@ struct Placement {
     double angle = 0;       // degrees, clockwise on the screen
     double perspective = 0; // the top side shrunk by this share, as seen from below
     bool mirrored = false;
+    double dotShare = 0; // dark modules drawn as round dots this share of a module across
 };
 
 // Draws the symbol (dark level 0, on the picture as it is) and returns its corners as read:
@@ -185,9 +186,13 @@ inline std::array<Pt, 4> Draw(Gray& picture, const Modules& symbol, const Placem
                     ++inside;
                     int c = int(uv.x * symbol.columns);
                     const int r = int(uv.y * symbol.rows);
+                    const double du = uv.x * symbol.columns - c - 0.5;
+                    const double dv = uv.y * symbol.rows - r - 0.5;
                     if (at.mirrored)
                         c = symbol.columns - 1 - c;
-                    covered += symbol.at(r, c);
+                    const bool inDot =
+                        at.dotShare <= 0 || 4 * (du * du + dv * dv) <= at.dotShare * at.dotShare;
+                    covered += symbol.at(r, c) && inDot;
                 }
             if (inside > 0)
                 picture.at(x, y) = uint8_t((picture.at(x, y) * (4 - covered) + dark * covered) / 4);

@@ -2,8 +2,8 @@
 // What photographs of labels show and drawn symbols seldom do, each class drawn by our writer
 // and read at the default effort: long thin rectangles of two-pixel modules without a quiet
 // zone, printed text right beside a symbol, a box printed round a symbol within its quiet
-// zone, a symbol of several data regions under a lens's barrel distortion. Where Debian's
-// ZXingReader reads a drawn case, it must read the case's text.
+// zone, a symbol of several data regions under a lens's barrel distortion, dot-printed marks. Where
+// Debian's ZXingReader reads a drawn case, it must read the case's text.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -138,6 +138,35 @@ const PhotoCase kCases[] = {
      0,
      0,
      0.12},
+    // Dot-printed and dot-peened marks: every dark module a round dot with light gaps around
+    // it, so that no finder leg is one region; turned, under perspective, light on dark.
+    {"dots_16x16_nine_pixels_turned",
+     "SN-4711",
+     16,
+     16,
+     200,
+     200,
+     {100, 100, 9, 17, 0, false, 0.6},
+     {1},
+     0},
+    {"dots_24x24_six_pixels_perspective_noise",
+     "LOT 2026-12-18 PART 88431",
+     24,
+     24,
+     200,
+     200,
+     {100, 100, 6, -8, 0.1, false, 0.75},
+     {0, 25},
+     0},
+    {"dots_14x14_light_on_dark",
+     "A1B2C3",
+     14,
+     14,
+     190,
+     190,
+     {95, 95, 10, 5, 0, false, 0.65},
+     {0, 0, 0, 255, 0, true},
+     0},
 };
 
 TEST(PhotoClasses, DrawnCasesAreReadAtTheDefaultEffort) {
