@@ -591,6 +591,9 @@ void FindDataMatrix(const FINDER_INPUT& input, std::vector<FOUND_SYMBOL>& found)
         // A finder whose timing pattern nearly matches some size counts as a candidate.
         if (input.Candidates != nullptr && reading.Plausible)
             ++*input.Candidates;
+        // An L that reads no size may be the quiet zone of a symbol of the other polarity.
+        if (!reading.Read && input.Unread != nullptr)
+            ++*input.Unread;
         if (!reading.Read && reading.Undecoded && input.Undecoded != nullptr)
             ++*input.Undecoded;
     }

@@ -88,7 +88,10 @@ struct BINARISATION {
 };
 
 // One pass: each binarisation in turn through every finder, stopping at the first that
-// reads (trying harder looks on). candidates counts what the finders took for a symbol.
+// reads (trying harder looks on), unless that binarisation, dark on light, also showed a
+// finder L it could not read: a light-on-dark symbol on white paper shows its dark quiet
+// zone as such an L, so the light-on-dark binarisations are tried as well. candidates
+// counts what the finders took for a symbol.
 void ReadPass(const GRAY_VIEW& picture, const GRAY_VIEW& working, int scale,
               const std::vector<BINARISATION>& binarisations, const READ_OPTIONS& options,
               READ_OUTCOME& outcome, int& candidates) {
@@ -99,7 +102,10 @@ void ReadPass(const GRAY_VIEW& picture, const GRAY_VIEW& working, int scale,
     };
     int localCandidates = 0;
     std::optional<int> globalThreshold; // the same for both polarities
+    bool otherSideOnly = false;         // a dark-on-light binarisation read, and left an L unread
     for (const BINARISATION& b : binarisations) {
+        if (otherSideOnly && b.Side == Polarity::DarkOnLight)
+            continue;
         // Where the local binarisation shows no candidate at all (no finder whose timing comes
         // near a size, no bullseye the gray picture confirms), the global one seldom finds
         // one: on a large picture without a symbol (noise, a photograph) it is not worth its
@@ -116,8 +122,9 @@ void ReadPass(const GRAY_VIEW& picture, const GRAY_VIEW& working, int scale,
                                   : BinariseAt(working, *globalThreshold, b.Side);
         if (b.JoinRadius > 0)
             bits = JoinDots(bits, b.JoinRadius);
-        int seen = 0;
-        const FINDER_INPUT input{picture, working, bits, scale, harder, &outcome.Undecoded, &seen};
+        int seen = 0, unread = 0;
+        const FINDER_INPUT input{picture, working, bits, scale, harder, &outcome.Undecoded,
+                                 &seen,   &unread};
         for (const FINDER_ENTRY& finder : kFinders)
             if ((options.Symbologies & finder.Symbology) != 0 && !enough())
                 finder.Find(input, found);
@@ -126,8 +133,13 @@ void ReadPass(const GRAY_VIEW& picture, const GRAY_VIEW& working, int scale,
         candidates += seen;
         // A picture read in one binarisation rarely hides more symbols from it; trying
         // harder looks on.
-        if ((!found.empty() && !harder) || enough())
+        if (enough())
             break;
+        if (!found.empty() && !harder) {
+            if (otherSideOnly || b.Side != Polarity::DarkOnLight || unread == 0)
+                break;
+            otherSideOnly = true;
+        }
     }
 }
 

@@ -47,6 +47,7 @@ struct FINDER_INPUT {
     bool TryHarder = false;
     int* Undecoded = nullptr;  // counts symbols found whose data could not be read
     int* Candidates = nullptr; // counts candidates (finder patterns) found, read or not
+    int* Unread = nullptr;     // counts finder patterns found whose symbol was not read
 };
 
 // Appends the symbols found to found; a finder skips regions that found already covers.

@@ -2,10 +2,12 @@
 // What photographs of labels show and drawn symbols seldom do, each class drawn by our writer
 // and read at the default effort: long thin rectangles of two-pixel modules without a quiet
 // zone, printed text right beside a symbol, a box printed round a symbol within its quiet
-// zone, a symbol of several data regions under a lens's barrel distortion, dot-printed marks. Where
+// zone, a symbol of several data regions under a lens's barrel distortion, dot-printed marks,
+// a light-on-dark symbol beside a dark-on-light one. Where
 // Debian's ZXingReader reads a drawn case, it must read the case's text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "tessel_pictures.h"
@@ -195,6 +197,60 @@ TEST(PhotoClasses, DrawnCasesAreReadAtTheDefaultEffort) {
             continue;
         }
         EXPECT_EQ(r.texts[0], c.text) << c.name;
+    }
+}
+
+// A symbol light on dark, as a label printed in negative shows it on white paper: a dark
+// patch (the symbol and a quiet zone of two modules) with the symbol's dark modules light.
+void DrawLightOnDark(Gray& picture, const Modules& symbol, const Placement& at) {
+    Modules patch;
+    patch.rows = symbol.rows + 4;
+    patch.columns = symbol.columns + 4;
+    patch.dark.assign(size_t(patch.rows) * patch.columns, 1);
+    Draw(picture, patch, at);
+    Draw(picture, symbol, at, 255);
+}
+
+struct MixedCase {
+    const char* name;
+    const char* darkText;  // drawn dark on light
+    const char* lightText; // drawn light on dark
+    Placement dark, light;
+    Damage damage;
+};
+
+const MixedCase kMixedCases[] = {
+    {"light_on_dark_right", "DARK ON LIGHT 1", "LIGHT ON DARK 2", {70, 80, 5}, {210, 80, 5}, {}},
+    {"light_on_dark_left_turned",
+     "LOT 4471",
+     "SERIAL 0099-12",
+     {220, 90, 4, -9},
+     {80, 90, 4, 14},
+     {1, 10}},
+};
+
+TEST(PhotoClasses, SymbolsOfBothPolaritiesInOnePictureAreEachRead) {
+    const test_support::TempFolder folder("tessel-mixed-polarity");
+    const bool oracle = test_support::ToolAvailable("ZXingReader");
+    for (const MixedCase& c : kMixedCases) {
+        Gray picture(300, 170, 255);
+        Draw(picture, EncodeDataMatrix(c.darkText), c.dark);
+        DrawLightOnDark(picture, EncodeDataMatrix(c.lightText), c.light);
+        Apply(picture, c.damage);
+        if (oracle) {
+            const auto theirs = test_support::ZXingReaderBytes(WritePgm(folder, c.name, picture));
+            if (theirs) {
+                EXPECT_TRUE(*theirs == c.darkText || *theirs == c.lightText)
+                    << c.name << ": the drawing does not hold its texts";
+            }
+        }
+        const Read r = ReadAll(picture);
+        ASSERT_EQ(r.code, 2) << c.name;
+        std::vector<std::string> texts = r.texts;
+        std::sort(texts.begin(), texts.end());
+        std::vector<std::string> want{c.darkText, c.lightText};
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(texts, want) << c.name;
     }
 }
 
