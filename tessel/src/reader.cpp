@@ -205,6 +205,10 @@ void ReadDotPrinted(const GRAY_VIEW& picture, const GRAY_VIEW& working, int scal
                     const READ_OPTIONS& options, READ_OUTCOME& outcome) {
     std::vector<BINARISATION> joined;
     for (const Polarity polarity : {Polarity::DarkOnLight, Polarity::LightOnDark}) {
+        // A picture whose symbol was found whole but not decoded (a damaged label, most
+        // often) is seldom dot-printed: it gets the dark dots alone, half the work.
+        if (polarity == Polarity::LightOnDark && outcome.Undecoded > 0)
+            break;
         joined.push_back({polarity, true, block, kDotGapRadius});
         // A blurred dot is thinner to a local threshold than to the global one.
         joined.push_back({polarity, false, 0, kDotGapRadius});
